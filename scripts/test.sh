@@ -11,15 +11,14 @@ echo "== build and test"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== build and test with sanitizers"
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
-
 if [ -x tests/json/fuzz/run.sh ]; then
   echo "== fuzz the JSON reader"
   tests/json/fuzz/run.sh "${KX_FUZZ_SECONDS:-60}"
 fi
 
-echo "== all tests"
-ctest --test-dir build -j "$jobs" 2>&1 | tail -n 3
+echo "== build and test with sanitizers"
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+
