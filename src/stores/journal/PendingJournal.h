@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace kx {
+
+// The durable copy of the pending lines: every accepted line is written here
+// before the next character from the exchange is looked at, and leaves only
+// when the server accepted it or the operator deleted it. A SQLite file in the
+// per-user directory; every change is one durable transaction.
+class PendingJournal {
+ public:
+  struct Entry {
+    int64_t id = 0;  // grows with arrival order
+    std::string line;
+    std::string lastError;
+  };
+
+  // Opens (creating when missing) the journal file. When it cannot be opened
+  // the operator is asked through the error handler and may retry; null when
+  // the operator gave up.
+  static std::unique_ptr<PendingJournal> Open(const std::filesystem::path& file);
+  // The journal of this user: KxHome()/"pending.db".
+  static std::filesystem::path DefaultPath();
+
+  ~PendingJournal();
+  PendingJournal(const PendingJournal&) = delete;
+  PendingJournal& operator=(const PendingJournal&) = delete;
+
+  // Each returns false when the write could not be made durable; the text of
+  // the failure is then in LastError().
+  bool Add(const std::string& line, int64_t& id);
+  bool SetError(int64_t id, const std::string& lastError);
+  bool Remove(const std::vector<int64_t>& ids);  // all or none
+  std::vector<Entry> Load() const;               // in arrival order
+  int64_t Count() const;
+  const std::string& LastError() const { return lastError_; }
+
+ private:
+  explicit PendingJournal(sqlite3* db, std::filesystem::path file);
+  bool Exec(const char* sql);
+
+  sqlite3* db_;
+  std::filesystem::path file_;
+  mutable std::string lastError_;
+};
+
+}  // namespace kx
