@@ -40,7 +40,8 @@ enum class HttpOutcome {
 // thread. Failures never raise; they come back as the result text and in
 // LastOutcome(). Proxies come from the usual environment variables
 // (http_proxy, https_proxy, no_proxy). While a request is under way the
-// pending-events hook runs every ~50 ms (PendingEvents.h).
+// pending-events hook runs every ~50 ms (PendingEvents.h); what it runs must
+// not use this same client.
 class cHttp {
  public:
   explicit cHttp(std::string agent);

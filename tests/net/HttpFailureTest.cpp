@@ -47,6 +47,7 @@ class HttpFailure : public ::testing::Test {
 
   // Posts one line and returns the result text.
   std::string Post(const std::string& address) {
+    http_.DataReset();
     http_.DataAdd("BACA", "12/05/24 10:31 201 0215551234");
     return http_.GetDocument(address, kScript);
   }
@@ -66,13 +67,19 @@ TEST_F(HttpFailure, UnusableHostGivesConnectError) {
 
 TEST_F(HttpFailure, NoServerGivesRequestError) {
   RefusingPort refused;
-  for (const std::string& address : {refused.Address(), std::string("kx-upload.invalid/dir")}) {
-    std::string expected = "HTTP: Request error (Possible script php error or missing php document)\r\n" +
-                           std::string(address.find("/dir") != std::string::npos ? "/dir" : "") + kScript;
-    EXPECT_EQ(Post(address), expected) << address;
-    EXPECT_EQ(http_.LastOutcome(), HttpOutcome::NoAnswer) << address;
-    EXPECT_EQ(http_.LastStatus(), 0) << address;
-    EXPECT_FALSE(http_.ErrorDetail().empty()) << address;
+  struct Case {
+    std::string address, path;
+  } cases[] = {
+      {refused.Address(), kScript},
+      {"kx-upload.invalid/dir", "/dir" + kScript},  // the name does not resolve
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Post(c.address),
+              "HTTP: Request error (Possible script php error or missing php document)\r\n" + c.path)
+        << c.address;
+    EXPECT_EQ(http_.LastOutcome(), HttpOutcome::NoAnswer) << c.address;
+    EXPECT_EQ(http_.LastStatus(), 0) << c.address;
+    EXPECT_FALSE(http_.ErrorDetail().empty()) << c.address;
   }
 }
 
