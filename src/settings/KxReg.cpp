@@ -12,6 +12,15 @@ std::unique_ptr<_Registry>& Object() {
   return object;
 }
 
+// The Ex reads: the value read, or the default when the read failed.
+// Without an object the read counts as successful and gives 0 or empty.
+template <typename T, typename Read>
+T ReadOr(T defaultValue, Read read) {
+  if (!RegistryObject()) return T{};
+  T value = read();
+  return KxRegSuccess() ? value : defaultValue;
+}
+
 }  // namespace
 
 _Registry* RegistryObjectSet(std::unique_ptr<_Registry> registry) {
@@ -37,9 +46,7 @@ std::string KxRegGetString(const std::string& subKey, const std::string& valueNa
 
 std::string KxRegGetStringEx(const std::string& subKey, const std::string& valueName,
                              const std::string& defaultValue) {
-  if (!RegistryObject()) return {};
-  std::string value = KxRegGetString(subKey, valueName);
-  return KxRegSuccess() ? value : defaultValue;
+  return ReadOr(defaultValue, [&] { return KxRegGetString(subKey, valueName); });
 }
 
 uint32_t KxRegGetDword(const std::string& subKey, const std::string& valueName) {
@@ -48,9 +55,7 @@ uint32_t KxRegGetDword(const std::string& subKey, const std::string& valueName) 
 }
 
 uint32_t KxRegGetDwordEx(const std::string& subKey, const std::string& valueName, uint32_t defaultValue) {
-  if (!RegistryObject()) return 0;
-  const uint32_t value = KxRegGetDword(subKey, valueName);
-  return KxRegSuccess() ? value : defaultValue;
+  return ReadOr(defaultValue, [&] { return KxRegGetDword(subKey, valueName); });
 }
 
 uint16_t KxRegGetWord(const std::string& subKey, const std::string& valueName) {
@@ -67,9 +72,7 @@ int32_t KxRegGetInt(const std::string& subKey, const std::string& valueName) {
 }
 
 int32_t KxRegGetIntEx(const std::string& subKey, const std::string& valueName, int32_t defaultValue) {
-  if (!RegistryObject()) return 0;
-  const int32_t value = KxRegGetInt(subKey, valueName);
-  return KxRegSuccess() ? value : defaultValue;
+  return ReadOr(defaultValue, [&] { return KxRegGetInt(subKey, valueName); });
 }
 
 int16_t KxRegGetShort(const std::string& subKey, const std::string& valueName) {

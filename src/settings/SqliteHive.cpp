@@ -122,25 +122,37 @@ uint32_t SqliteHive::Run(const char* operation, bool write, const Body& body) {
   }
 }
 
-uint32_t SqliteHive::ReadValue(RegRoot root, const std::string& path, const std::string& name, RegValue& out) {
+uint32_t SqliteHive::OnKey(RegRoot root, const std::string& path, bool write, const KeyBody& body) {
   std::vector<std::string> names;
   if (!SplitPath(path, names)) return kRegBadPath;
-  return Run("read", false, [&](sqlite3* db, uint32_t& code) {
+  return Run(write ? "write" : "read", write, [&](sqlite3* db, uint32_t& code) {
     int64_t key = 0;
-    int rc = FindKey(db, root, names, key);
-    if (rc != SQLITE_OK || key == 0) {
-      code = kRegNotFound;
-      return rc;
-    }
+    const int rc = FindKey(db, root, names, key);
+    if (rc != SQLITE_OK || key != 0) return rc == SQLITE_OK ? body(db, key, code) : rc;
+    code = kRegNotFound;
+    return SQLITE_OK;
+  });
+}
+
+uint32_t SqliteHive::OnNewKey(RegRoot root, const std::string& path, const std::string& keyClass,
+                              const KeyBody& body) {
+  std::vector<std::string> names;
+  if (!SplitPath(path, names)) return kRegBadPath;
+  return Run("write", true, [&](sqlite3* db, uint32_t& code) {
+    int64_t key = 0;
+    const int rc = MakeKey(db, root, names, keyClass, key);
+    return rc == SQLITE_OK ? body(db, key, code) : rc;
+  });
+}
+
+uint32_t SqliteHive::ReadValue(RegRoot root, const std::string& path, const std::string& name, RegValue& out) {
+  return OnKey(root, path, false, [&](sqlite3* db, int64_t key, uint32_t& code) {
     Statement query(db, "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
     query.Bind(1, key);
     query.BindText(2, name);
-    rc = query.Step();
-    if (rc == SQLITE_DONE) {
-      code = kRegNotFound;
-      return SQLITE_OK;
-    }
-    if (rc != SQLITE_ROW) return rc;
+    const int rc = query.Step();
+    if (rc == SQLITE_DONE) code = kRegNotFound;
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_OK : rc;
     out = RegValue{};
     out.type = static_cast<RegType>(query.Int(0));
     if (out.type == RegType::Dword)
@@ -152,22 +164,12 @@ uint32_t SqliteHive::ReadValue(RegRoot root, const std::string& path, const std:
 }
 
 uint32_t SqliteHive::CreateKey(RegRoot root, const std::string& path, const std::string& keyClass) {
-  std::vector<std::string> names;
-  if (!SplitPath(path, names)) return kRegBadPath;
-  return Run("write", true, [&](sqlite3* db, uint32_t&) {
-    int64_t key = 0;
-    return MakeKey(db, root, names, keyClass, key);
-  });
+  return OnNewKey(root, path, keyClass, [](sqlite3*, int64_t, uint32_t&) { return SQLITE_OK; });
 }
 
 uint32_t SqliteHive::WriteValue(RegRoot root, const std::string& path, const std::string& name,
                                 const RegValue& value, const std::string& keyClass) {
-  std::vector<std::string> names;
-  if (!SplitPath(path, names)) return kRegBadPath;
-  return Run("write", true, [&](sqlite3* db, uint32_t&) {
-    int64_t key = 0;
-    int rc = MakeKey(db, root, names, keyClass, key);
-    if (rc != SQLITE_OK) return rc;
+  return OnNewKey(root, path, keyClass, [&](sqlite3* db, int64_t key, uint32_t&) {
     Statement upsert(db,
                      "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4)"
                      " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
@@ -178,73 +180,47 @@ uint32_t SqliteHive::WriteValue(RegRoot root, const std::string& path, const std
       upsert.Bind(4, static_cast<int64_t>(value.number));
     else
       upsert.BindBytes(4, value.text);
-    rc = upsert.Step();
+    const int rc = upsert.Step();
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   });
 }
 
 uint32_t SqliteHive::SubKeys(RegRoot root, const std::string& path, std::vector<std::string>& out) {
-  std::vector<std::string> names;
-  if (!SplitPath(path, names)) return kRegBadPath;
   std::vector<std::string> found;
-  const uint32_t result = Run("read", false, [&](sqlite3* db, uint32_t& code) {
+  uint32_t result = OnKey(root, path, false, [&](sqlite3* db, int64_t key, uint32_t&) {
     found.clear();
-    int64_t key = 0;
-    int rc = FindKey(db, root, names, key);
-    if (rc != SQLITE_OK) return rc;
-    // A root exists even before anything was written below it.
-    if (key == 0) {
-      if (!names.empty()) code = kRegNotFound;
-      return SQLITE_OK;
-    }
     Statement query(db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name");
     query.Bind(1, key);
+    int rc;
     while ((rc = query.Step()) == SQLITE_ROW) found.push_back(query.Bytes(0));
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   });
+  // A root exists even before anything was written below it.
+  if (result == kRegNotFound && path.empty()) result = kRegSuccess;
   out = result == kRegSuccess ? std::move(found) : std::vector<std::string>{};
   return result;
 }
 
 uint32_t SqliteHive::DeleteValue(RegRoot root, const std::string& path, const std::string& name) {
-  std::vector<std::string> names;
-  if (!SplitPath(path, names)) return kRegBadPath;
-  return Run("write", true, [&](sqlite3* db, uint32_t& code) {
-    int64_t key = 0;
-    int rc = FindKey(db, root, names, key);
-    if (rc != SQLITE_OK) return rc;
-    if (key == 0) {
-      code = kRegNotFound;
-      return SQLITE_OK;
-    }
+  return OnKey(root, path, true, [&](sqlite3* db, int64_t key, uint32_t& code) {
     Statement remove(db, "DELETE FROM vals WHERE key = ?1 AND name = ?2");
     remove.Bind(1, key);
     remove.BindText(2, name);
-    rc = remove.Step();
-    if (rc != SQLITE_DONE) return rc;
-    if (sqlite3_changes(db) == 0) code = kRegNotFound;
-    return SQLITE_OK;
+    const int rc = remove.Step();
+    if (rc == SQLITE_DONE && sqlite3_changes(db) == 0) code = kRegNotFound;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
   });
 }
 
 uint32_t SqliteHive::DeleteTree(RegRoot root, const std::string& path) {
-  std::vector<std::string> names;
-  if (!SplitPath(path, names)) return kRegBadPath;
   // Emptying a whole root is never what a caller of this layer means.
-  if (names.empty()) return kRegAccessDenied;
-  return Run("write", true, [&](sqlite3* db, uint32_t& code) {
-    int64_t key = 0;
-    int rc = FindKey(db, root, names, key);
-    if (rc != SQLITE_OK) return rc;
-    if (key == 0) {
-      code = kRegNotFound;
-      return SQLITE_OK;
-    }
+  if (path.empty()) return kRegAccessDenied;
+  return OnKey(root, path, true, [&](sqlite3* db, int64_t key, uint32_t&) {
     static constexpr const char* kTree =
         "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) ";
     Statement values(db, (std::string(kTree) + "DELETE FROM vals WHERE key IN (SELECT id FROM tree)").c_str());
     values.Bind(1, key);
-    rc = values.Step();
+    int rc = values.Step();
     if (rc != SQLITE_DONE) return rc;
     Statement keys(db, (std::string(kTree) + "DELETE FROM keys WHERE id IN (SELECT id FROM tree)").c_str());
     keys.Bind(1, key);

@@ -39,6 +39,11 @@ class SqliteHive : public RegistryStore {
   // code and leaves the registry result code in `code`.
   using Body = std::function<int(sqlite3* db, uint32_t& code)>;
   uint32_t Run(const char* operation, bool write, const Body& body);
+  // Runs `body` in one transaction on the existing key at `path`
+  // (kRegNotFound when it does not exist), or on the key made for it.
+  using KeyBody = std::function<int(sqlite3* db, int64_t key, uint32_t& code)>;
+  uint32_t OnKey(RegRoot root, const std::string& path, bool write, const KeyBody& body);
+  uint32_t OnNewKey(RegRoot root, const std::string& path, const std::string& keyClass, const KeyBody& body);
 
   ErrorHandler handler_;
 };
