@@ -33,9 +33,10 @@ std::string Date(const kx::Date& d) {
 std::string Number(double value, int decimals, bool groupThousands) {
   if (!std::isfinite(value)) return "*";
   if (decimals < 0) decimals = 0;
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-  std::string digits(buf);
+  // Sized for the value: a large one has hundreds of digits.
+  const int size = std::snprintf(nullptr, 0, "%.*f", decimals, std::fabs(value));
+  std::string digits(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  std::snprintf(digits.data(), digits.size() + 1, "%.*f", decimals, std::fabs(value));
   std::string frac;
   if (auto dot = digits.find('.'); dot != std::string::npos) {
     frac = digits.substr(dot + 1);

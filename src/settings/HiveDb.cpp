@@ -1,0 +1,119 @@
+#include "HiveDb.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Paths.h"
+#include "SqliteHive.h"
+
+namespace kx::hive {
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int64_t kSchemaVersion = 1;
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Creates the file owner-only; it holds the exchange password. A file left
+// readable by others is tightened. Returns 0 or errno.
+int PrepareFile(const std::filesystem::path& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  // Closed before SQLite opens the file: closing any descriptor of a file
+  // drops the process's POSIX locks on it.
+  UniqueFd file(fd);
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) return errno;
+  if ((st.st_mode & 07177) != 0 && ::fchmod(file.get(), 0600) != 0) return errno;
+  return 0;
+}
+
+int Int64Of(sqlite3* db, const char* sql, int64_t& value) {
+  Statement query(db, sql);
+  int rc = query.Step();
+  if (rc == SQLITE_ROW) {
+    value = query.Int(0);
+    return SQLITE_OK;
+  }
+  return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+}
+
+// Key names and value names compare with ASCII case folding (NOCASE), as
+// Windows compares them; the first spelling of a name is kept. A root is a
+// key with parent 0 named by its number.
+int CreateTables(sqlite3* db) {
+  int rc = Exec(db, "BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return rc;
+  int64_t version = 0;
+  rc = Int64Of(db, "PRAGMA user_version", version);
+  if (rc == SQLITE_OK && version == 0) {
+    rc = Exec(db,
+              "CREATE TABLE IF NOT EXISTS keys("
+              " id INTEGER PRIMARY KEY,"
+              " parent INTEGER NOT NULL,"
+              " name TEXT NOT NULL COLLATE NOCASE,"
+              " class TEXT NOT NULL DEFAULT '',"
+              " UNIQUE(parent, name));"
+              "CREATE TABLE IF NOT EXISTS vals("
+              " key INTEGER NOT NULL,"
+              " name TEXT NOT NULL COLLATE NOCASE,"
+              " type INTEGER NOT NULL,"
+              " data BLOB,"
+              " PRIMARY KEY(key, name)) WITHOUT ROWID;"
+              "PRAGMA user_version = 1;");
+  }
+  if (rc == SQLITE_OK) return Exec(db, "COMMIT");
+  Exec(db, "ROLLBACK");
+  return rc;
+}
+
+}  // namespace
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+Opened OpenHive() {
+  Opened result;
+  errno = 0;
+  const std::filesystem::path dir = KxHome();
+  if (dir.empty()) {
+    // The per-user directory is missing and cannot be made.
+    result.path = SqliteHive::kFileName;
+    result.osError = errno != 0 ? errno : ENOENT;
+    return result;
+  }
+  result.path = dir / SqliteHive::kFileName;
+  if ((result.osError = PrepareFile(result.path)) != 0) return result;
+
+  sqlite3* raw = nullptr;
+  result.rc = sqlite3_open_v2(result.path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  result.db.reset(raw);
+  if (result.rc != SQLITE_OK) return result;
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  // EXTRA also syncs the directory once the journal is gone, so a commit
+  // survives a power cut and not only a crash.
+  result.rc = Exec(raw, "PRAGMA synchronous = EXTRA");
+  int64_t version = 0;
+  if (result.rc == SQLITE_OK) result.rc = Int64Of(raw, "PRAGMA user_version", version);
+  if (result.rc == SQLITE_OK && version < kSchemaVersion) result.rc = CreateTables(raw);
+  return result;
+}
+
+}  // namespace kx::hive
