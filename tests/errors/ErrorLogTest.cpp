@@ -78,7 +78,7 @@ void ExpectRecordShape(const std::vector<std::string>& lines, bool withRecord) {
     EXPECT_THAT(lines[i++], MatchesRegex("Tries            : [0-9]+"));
   }
   ASSERT_EQ(i + 1, lines.size());
-  EXPECT_EQ(lines[i], "Remarks          : ");
+  EXPECT_THAT(lines[i], StartsWith("Remarks          : "));
 }
 
 // The first frame of the stack, the code that failed.
@@ -120,6 +120,7 @@ TEST_F(FailingChild, UnhandledExceptionThenSegfaultEachAppendOneRecord) {
   EXPECT_THAT(firstLines, Contains("Sub Code Text    : std::runtime_error"));
   EXPECT_THAT(firstLines, Contains("Sub System       : std::terminate"));
   EXPECT_THAT(firstLines, Contains("Generated Code   : Unhandled exception"));
+  EXPECT_EQ(firstLines.back(), "Remarks          : ");
   EXPECT_THAT(FirstFrame(firstLines),
               MatchesRegex("   - errors_child\\.cpp {14}: \\(anonymous namespace\\)::ThrowDeep \\(Line: [0-9]+\\)"));
   // Without a display the report goes to standard error as well.
@@ -139,6 +140,7 @@ TEST_F(FailingChild, UnhandledExceptionThenSegfaultEachAppendOneRecord) {
   EXPECT_THAT(secondLines, Contains("Description      : Segmentation fault"));
   EXPECT_THAT(secondLines, Contains("Sub Code Text    : SIGSEGV"));
   EXPECT_THAT(secondLines, Contains("Argument         : 0x0000000000000000"));
+  EXPECT_EQ(secondLines.back(), "Remarks          : night shift, exchange B");
   EXPECT_THAT(FirstFrame(secondLines), HasSubstr(": (anonymous namespace)::CrashHere (Line: "));
   EXPECT_EQ(Count(both, kStars), 2u);
 }

@@ -103,6 +103,15 @@ TEST_F(WindowedChild, FailuresInHandlersThreadsAndQtReachTheReportBox) {
   EXPECT_THAT(Log(), HasSubstr("Sub System       : Qt\r\n"));
 }
 
+TEST_F(WindowedChild, ThreadFailingWhileTheUiThreadWaitsForItStillEnds) {
+  const ChildResult r = Run({"thread-throws-while-joined"});
+  ASSERT_FALSE(r.timedOut) << r.out << r.err;
+  EXPECT_EQ(r.status, 70);
+  EXPECT_THAT(Log(), HasSubstr("Description      : link thread failed\r\n"));
+  EXPECT_THAT(r.err, HasSubstr("APLIKASI ERROR!!!\r\n\r\nKeterangan : \tlink thread failed"));
+  EXPECT_THAT(r.out, Not(HasSubstr("REPORT-BOX:")));
+}
+
 TEST_F(WindowedChild, OpenFailedYesRetriesUntilTheOpenSucceeds) {
   const ChildResult r = Run({"retry", "yes"});
   ASSERT_FALSE(r.timedOut) << r.out << r.err;

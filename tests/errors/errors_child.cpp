@@ -71,7 +71,11 @@ int main(int argc, char** argv) {
   kx::InstallErrorHandlers();
   const std::string scenario = argv[2];
   if (scenario == "throw") ThrowDeep(3);
-  if (scenario == "segv") CrashHere();
+  if (scenario == "segv") {
+    // Set after the handlers were installed: the crash record must carry it.
+    kx::ErrorRemarkSet("night shift, exchange B");
+    CrashHere();
+  }
   if (scenario == "overflow") std::printf("%d\n", Recurse(0));
   if (scenario == "system-error") StopHere();
   if (scenario == "event-loop") EventLoop();

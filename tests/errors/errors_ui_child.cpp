@@ -149,6 +149,10 @@ int main(int argc, char** argv) {
   } else if (scenario == "thread-throws") {
     // A link thread fails while the window runs: the box still shows on the UI thread.
     std::thread([] { throw std::runtime_error("link thread failed"); }).detach();
+  } else if (scenario == "thread-throws-while-joined") {
+    // The UI thread waits for the failing thread: no box can show.
+    kx::ErrorUiWaitSet(std::chrono::milliseconds(300));
+    QTimer::singleShot(0, [] { std::thread([] { throw std::runtime_error("link thread failed"); }).join(); });
   } else if (scenario == "qfatal") {
     QTimer::singleShot(0, [] { qFatal("widget tree broken"); });
   } else if (scenario == "retry") {  // retry <yes|no>

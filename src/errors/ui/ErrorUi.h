@@ -1,6 +1,8 @@
 #pragma once
 #include <QImage>
 
+#include <chrono>
+
 class QWidget;
 
 namespace kx {
@@ -10,6 +12,11 @@ namespace kx {
 // the QApplication exists. Without a QApplication the texts go to standard
 // error, as in headless use.
 void InstallErrorUi();
+
+// How long a box asked for on another thread waits for the UI thread to
+// take it up (20 s at start); after that the text goes to standard error,
+// so a UI thread that waits for the failing thread cannot hang the program.
+void ErrorUiWaitSet(std::chrono::milliseconds wait);
 
 // A copy of the screen rectangle; negative left/top become 0, a right or
 // bottom of 0 or beyond the screen becomes the screen's edge. Where the
