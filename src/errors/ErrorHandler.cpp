@@ -6,13 +6,12 @@
 #include "ErrorSettings.h"
 #include "ReportTexts.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <cxxabi.h>
 #include <filesystem>
+#include <strings.h>
 #include <mutex>
 #include <system_error>
 #include <unistd.h>
@@ -22,11 +21,6 @@ namespace {
 
 std::mutex gReportMutex;
 thread_local bool tInReport = false;
-
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
 
 [[noreturn]] void NestedFailure() {
   static const char kText[] = "Kx-PABX: a further error while reporting an error\n";
@@ -69,7 +63,7 @@ bool MyErrorHandler(const ErrorRecord& e) {
     ui.ShowError(nullptr, "Error", "Assertion Failed...");
     EndProgram();
   }
-  if (Upper(e.Description) == "IN PAGE ERROR") {
+  if (::strcasecmp(e.Description.c_str(), "IN PAGE ERROR") == 0) {
     ui.ShowError(nullptr, "Error", "In Page Error..." + crlf + "Network Connection was lost/failed !!!");
     EndProgram();
   }

@@ -14,6 +14,23 @@ std::mutex gMutex;
 std::string gErrorFile = "VOError.log";
 std::string gRemark;
 std::filesystem::path gLogDir;
+
+template <class T>
+T Load(const T& slot) {
+  std::lock_guard lock(gMutex);
+  return slot;
+}
+
+// A crash report reads a prepared copy: every change prepares it anew.
+template <class T>
+T Store(T& slot, T value) {
+  {
+    std::lock_guard lock(gMutex);
+    slot = std::move(value);
+  }
+  ReportValuesRefresh();
+  return Load(slot);
+}
 }  // namespace
 
 bool GlobalErrorGet() { return gGlobalError; }
@@ -22,44 +39,12 @@ bool GlobalErrorSet(bool value) {
   return value;
 }
 
-std::string ErrorFileGet() {
-  std::lock_guard lock(gMutex);
-  return gErrorFile;
-}
-std::string ErrorFileSet(std::string name) {
-  {
-    std::lock_guard lock(gMutex);
-    gErrorFile = std::move(name);
-  }
-  ReportValuesRefresh();
-  return ErrorFileGet();
-}
-
-std::string ErrorRemarkGet() {
-  std::lock_guard lock(gMutex);
-  return gRemark;
-}
-std::string ErrorRemarkSet(std::string remark) {
-  {
-    std::lock_guard lock(gMutex);
-    gRemark = std::move(remark);
-  }
-  ReportValuesRefresh();
-  return ErrorRemarkGet();
-}
-
-std::filesystem::path LogDirGet() {
-  std::lock_guard lock(gMutex);
-  return gLogDir;
-}
-std::filesystem::path LogDirSet(std::filesystem::path dir) {
-  {
-    std::lock_guard lock(gMutex);
-    gLogDir = std::move(dir);
-  }
-  ReportValuesRefresh();
-  return LogDirGet();
-}
+std::string ErrorFileGet() { return Load(gErrorFile); }
+std::string ErrorFileSet(std::string name) { return Store(gErrorFile, std::move(name)); }
+std::string ErrorRemarkGet() { return Load(gRemark); }
+std::string ErrorRemarkSet(std::string remark) { return Store(gRemark, std::move(remark)); }
+std::filesystem::path LogDirGet() { return Load(gLogDir); }
+std::filesystem::path LogDirSet(std::filesystem::path dir) { return Store(gLogDir, std::move(dir)); }
 
 std::filesystem::path LogDir() {
   if (auto dir = LogDirGet(); !dir.empty()) return dir;

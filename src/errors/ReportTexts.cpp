@@ -3,20 +3,10 @@
 #include "ErrorSettings.h"
 #include "Process.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <strings.h>
 
 namespace kx {
-namespace {
-
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
-}  // namespace
-
 std::string ErrorWindowText(const ErrorRecord* e, const std::string& message, const StackFrame* frames,
                             size_t frameCount) {
   const bool en = LanguageIsEnglish();
@@ -57,7 +47,7 @@ std::string JpegProposedName(const Date& today) {
 }
 
 std::string JpegFileName(const std::string& chosen) {
-  if (chosen.size() >= 4 && Upper(chosen.substr(chosen.size() - 4)) == ".JPG") return chosen;
+  if (chosen.size() >= 4 && ::strcasecmp(chosen.c_str() + chosen.size() - 4, ".JPG") == 0) return chosen;
   // Only the file name part: a "." in a folder name must not cut the path.
   const size_t nameStart = chosen.find_last_of('/') == std::string::npos ? 0 : chosen.find_last_of('/') + 1;
   const size_t dot = chosen.find('.', nameStart);

@@ -187,6 +187,15 @@ TEST_F(FailingChild, ExceptionLeavingTheEventLoopCarriesFileAndSystemError) {
   EXPECT_THAT(FirstFrame(lines), HasSubstr(": (anonymous namespace)::EventLoop (Line: "));
 }
 
+TEST_F(FailingChild, UnwritableLogStillShowsTheReportAndEnds) {
+  const auto absent = Dir() / "absent";
+  const ChildResult failed = RunChild(KX_ERRORS_CHILD, {absent.string(), "throw"}, Dir());
+  ASSERT_FALSE(failed.timedOut);
+  EXPECT_EQ(failed.status, 70);
+  EXPECT_THAT(failed.err, HasSubstr("APLIKASI ERROR!!!\r\n\r\nKeterangan : \tchild failure"));
+  EXPECT_FALSE(std::filesystem::exists(absent));
+}
+
 TEST_F(FailingChild, OpenFailureWithoutDisplayAsksNothingAndEnds) {
   const ChildResult failed = Run("retry");
   ASSERT_FALSE(failed.timedOut);
