@@ -69,9 +69,11 @@ std::string OsErrorText(uint32_t osCode);
 bool MyErrorHandler(const ErrorRecord& error);
 
 // Builds the record for a file the program could not open or write:
-// errno 30 (read-only file system) gives sub code 2012, a stale handle or an
-// I/O error on a network file system the "IN PAGE ERROR" description,
-// anything else sub code 1101; the first and the last with CanRetry.
+//  - EROFS (read-only file system): sub code 2012 with CanRetry, the
+//    "Write protected" question;
+//  - ESTALE, or EIO on a network file system: the description
+//    "IN PAGE ERROR" (the network drive is gone), no retry;
+//  - anything else: sub code 1101 with CanRetry, the "Open failed" question.
 ErrorRecord FileErrorRecord(const std::string& fileName, const std::string& operation, int osCode);
 // The same with the file system's kind given instead of looked up.
 ErrorRecord FileErrorRecord(const std::string& fileName, const std::string& operation, int osCode,
