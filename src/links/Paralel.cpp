@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "DevicePath.h"
-#include "FdWait.h"
 #include "PortMessageBox.h"
 
 namespace kx {
@@ -48,18 +47,7 @@ bool Paralel::Close() {
 }
 
 std::size_t Paralel::Write(std::string_view data) {
-  if (!hPort_) {
-    Fail("WriteFile failed in Paralel:Write.", EBADF);
-    return 0;
-  }
-  if (data.empty()) return 0;
-  const WriteOutcome out = BoundedWrite(hPort_.get(), data, std::chrono::milliseconds(1000));
-  if (out.failedAtOnce) {
-    Fail("WriteFile failed in Paralel:Write.", out.error);
-    return 0;
-  }
-  if (out.written != data.size()) Fail("Error writing to device.", out.error);
-  return out.written;
+  return WriteDevice(hPort_.get(), data, std::chrono::milliseconds(1000), "WriteFile failed in Paralel:Write.");
 }
 
 }  // namespace kx

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,10 @@ class Port {
     errorDesc_ = std::move(text);
     errorCode_ = code;
   }
+  // Writes to the device `fd` (negative: not open), waiting for room at
+  // most `bound`; a refused first write fails with `failedText`, a short
+  // one with "Error writing to device.". Returns the bytes written.
+  std::size_t WriteDevice(int fd, std::string_view data, std::chrono::milliseconds bound, const char* failedText);
 
  private:
   int32_t errorCode_ = 0;

@@ -175,6 +175,7 @@ Serial::ReadResult Serial::ReadBlock(uint32_t count) {
   const bool useInterval = !returnWaiting && t.ReadIntervalTimeout > 0;
   auto lastByte = SteadyClock::now();
   bool waited = false;
+  short lastEvents = 0;  // of the last wait
   char buf[4096];
 
   for (;;) {
@@ -189,13 +190,13 @@ Serial::ReadResult Serial::ReadBlock(uint32_t count) {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) break;
-      if (n < 0) {
-        Fail(waited ? "ReadFile failed in Serial:ReadCommBlock(1)." : "ReadFile failed in Serial:ReadCommBlock(2).",
-             errno);
-        r.failed = true;
-      }
-      ended = true;  // failure, or end of data after a hang-up
+      if (n < 0 && errno == EAGAIN && !(lastEvents & (POLLHUP | POLLERR | POLLNVAL))) break;
+      // A line that reports a fault yet gives nothing, or the end of data
+      // (the line hung up), fails like a broken device.
+      const int err = n < 0 && errno != EAGAIN ? errno : EIO;
+      Fail(waited ? "ReadFile failed in Serial:ReadCommBlock(1)." : "ReadFile failed in Serial:ReadCommBlock(2).", err);
+      r.failed = true;
+      ended = true;
       break;
     }
     if (ended || r.data.size() >= count) break;
@@ -204,7 +205,7 @@ Serial::ReadResult Serial::ReadBlock(uint32_t count) {
     auto until = deadline;
     if (useInterval && !r.data.empty())
       until = std::min(until, lastByte + std::chrono::milliseconds(t.ReadIntervalTimeout));
-    const WaitResult w = WaitFd(fd, POLLIN, -1, until);
+    const WaitResult w = WaitFd(fd, POLLIN, -1, until, &lastEvents);
     if (w == WaitResult::Timeout) break;
     if (w == WaitResult::Error) {
       Fail("ReadFile failed in Serial:ReadCommBlock(1).", errno);
@@ -236,22 +237,12 @@ std::string Serial::ReadAll() {
 }
 
 std::size_t Serial::Write(std::string_view data) {
-  if (!hComm_) {
-    Fail("WriteFile failed in Serial:Write.", EBADF);
-    return 0;
-  }
-  if (data.empty()) return 0;
+  // The write time-outs bound the wait, within the port's one second.
   const uint64_t total = uint64_t{applied_.WriteTotalTimeoutMultiplier} * data.size() +
                          applied_.WriteTotalTimeoutConstant;
   auto bound = kWriteWaitLimit;
   if (total > 0 && total < static_cast<uint64_t>(bound.count())) bound = std::chrono::milliseconds(total);
-  const WriteOutcome out = BoundedWrite(hComm_.get(), data, bound);
-  if (out.failedAtOnce) {
-    Fail("WriteFile failed in Serial:Write.", out.error);
-    return 0;
-  }
-  if (out.written != data.size()) Fail("Error writing to device.", out.error);
-  return out.written;
+  return WriteDevice(hComm_.get(), data, bound, "WriteFile failed in Serial:Write.");
 }
 
 bool Serial::EnableEvents(uint32_t eventMask) {

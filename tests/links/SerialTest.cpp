@@ -248,6 +248,17 @@ TEST_F(SerialOnPty, ReadWaitsUpToTheTimeoutWhenNothingWaits) {
   EXPECT_EQ(serial.ReadAll(), "hello\r\n");
 }
 
+TEST_F(SerialOnPty, ReadOnALineThatHungUpFailsAtOnce) {
+  ASSERT_TRUE(serial.Open(pty.SlavePath()));
+  pty.HangUp();
+  const auto start = Clock::now();
+  EXPECT_EQ(serial.Read(30), "");
+  EXPECT_LT(Clock::now() - start, 2s);  // not the 16 s of an empty line
+  EXPECT_EQ(serial.ErrorDesc(), "ReadFile failed in Serial:ReadCommBlock(2).");
+  EXPECT_EQ(serial.ErrorNumber(), EIO);
+  EXPECT_TRUE(serial.Close());
+}
+
 TEST_F(SerialOnPty, ReadWithoutTheAtOnceRuleCollectsTheFullCount) {
   ASSERT_TRUE(serial.Open(pty.SlavePath()));
   serial.ReadIntervalTimeout(0);

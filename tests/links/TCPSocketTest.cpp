@@ -60,7 +60,10 @@ class TcpLink : public ::testing::Test {
   std::vector<Seen> seen;
   NotifyQueue queue{[this](uint32_t msg, uintptr_t w, intptr_t l) {
     seen.push_back({msg, w, l, gpTCPBuffer ? std::optional<std::string>(gpTCPBuffer) : std::nullopt});
+    if (msg == WM_TCPDATA && stopInHandler) stopTook = TimeToStop();
   }};
+  bool stopInHandler = false;
+  std::optional<std::chrono::milliseconds> stopTook;
   TCPSocket link{&queue};
 
   void SetUp() override {
@@ -179,6 +182,18 @@ TEST_F(TcpLink, AStopDuringAHandOffLosesNothing) {
   EXPECT_EQ(queue.DispatchPending(), 1u);
   EXPECT_EQ(Lines(), std::vector<std::string>{"in flight\r\n"});
   EXPECT_EQ(gpTCPBuffer, nullptr);
+}
+
+TEST_F(TcpLink, AStopFromInsideTheHandOffDoesNotDeadlock) {
+  test::ExchangeStandIn exchange;
+  Start(exchange);
+  ASSERT_TRUE(exchange.WaitForLogins(1));
+  stopInHandler = true;  // the operator stops while the line is being handled
+  ASSERT_TRUE(exchange.SendLine("last line"));
+  ASSERT_TRUE(DispatchUntil([&] { return stopTook.has_value(); }));
+  EXPECT_LT(*stopTook, 1s);
+  EXPECT_FALSE(link.IsRunning());
+  EXPECT_EQ(Lines(), std::vector<std::string>{"last line\r\n"});
 }
 
 TEST_F(TcpLink, OneWorkerAtATimeAndARestartAfterAStop) {
