@@ -104,7 +104,7 @@ std::string FormatFloat(const JSONFloat& number) {
   // Wide enough for every double in fixed notation with the digits that
   // give it back exactly, and for rounding to fewer decimals than that.
   char buf[1100];
-  const double v = number.value;
+  const double v = number.value == 0 ? 0.0 : number.value;  // no negative zero
   if (number.decimals < 0 || !std::isfinite(v)) {
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
@@ -114,14 +114,16 @@ std::string FormatFloat(const JSONFloat& number) {
   const std::size_t dot = text.find('.');
   const std::size_t have = dot == std::string::npos ? 0 : text.size() - dot - 1;
   const std::size_t want = static_cast<std::size_t>(number.decimals);
-  if (have == want) return text;
   if (have < want) {
     if (dot == std::string::npos) text += '.';
     text.append(want - have, '0');
-    return text;
+  } else if (have > want) {
+    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, number.decimals);
+    text.assign(buf, r.ptr);
   }
-  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, number.decimals);
-  return std::string(buf, r.ptr);
+  // Rounded to zero: no "-0" either, it would read back as the integer 0.
+  if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  return text;
 }
 
 }  // namespace kx
