@@ -26,6 +26,7 @@ class JSONBuffer {
   void Assign(const char* bytes, std::size_t count);
   void Clear() { length_ = 0; }
   void Append(const char* bytes, std::size_t count) {
+    if (count == 0) return;
     if (count > size_ - length_) Expand(length_ + count);
     std::memcpy(data_ + length_, bytes, count);
     length_ += count;

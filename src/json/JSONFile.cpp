@@ -33,24 +33,15 @@ class UniqueFd {
   int fd_;
 };
 
-bool ReadAll(int fd, char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t got = ::read(fd, data, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    size -= static_cast<std::size_t>(put);
+// Repeats a read or write until all of `size` bytes went through.
+template <class Transfer>
+bool Whole(std::size_t size, const Transfer& transfer) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t moved = transfer(done, size - done);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) return false;
+    done += static_cast<std::size_t>(moved);
   }
   return true;
 }
@@ -63,7 +54,8 @@ bool JSONParser::LoadFromFile(const std::filesystem::path& file) {
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return false;
   std::string data(static_cast<std::size_t>(info.st_size), '\0');
-  if (!ReadAll(fd.Get(), data.data(), data.size())) return false;
+  if (!Whole(data.size(), [&](std::size_t at, std::size_t n) { return ::read(fd.Get(), data.data() + at, n); }))
+    return false;
   fd.Close();
   return LoadFromMemory(data.data(), data.size());
 }
@@ -72,7 +64,8 @@ bool JSONParser::SaveToFile(const std::filesystem::path& file, bool formatted) {
   if (!SaveToMemory(formatted) || buffer_.Length() == 0) return false;
   UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!fd.Valid()) return false;
-  const bool written = WriteAll(fd.Get(), buffer_.Data(), buffer_.Length());
+  const bool written =
+      Whole(buffer_.Length(), [&](std::size_t at, std::size_t n) { return ::write(fd.Get(), buffer_.Data() + at, n); });
   return fd.Close() && written;
 }
 

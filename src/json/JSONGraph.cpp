@@ -76,17 +76,26 @@ void JSONGraph::Visit(JSONNode* node, bool take, const F& f) {
 
 void JSONGraph::Delete(JSONNode* node) {
   switch (node->kind_) {
-    case JSONNode::Kind::Value: delete static_cast<JSONValue*>(node); break;
-    case JSONNode::Kind::Object: delete static_cast<JSONObject*>(node); break;
-    case JSONNode::Kind::Array: delete static_cast<JSONArray*>(node); break;
+    case JSONNode::Kind::Value:
+      delete static_cast<JSONValue*>(node);
+      break;
+    case JSONNode::Kind::Object:
+      delete static_cast<JSONObject*>(node);
+      break;
+    case JSONNode::Kind::Array:
+      delete static_cast<JSONArray*>(node);
+      break;
   }
 }
 
 bool JSONGraph::HasEdges(const JSONNode* node) {
   switch (node->kind_) {
-    case JSONNode::Kind::Value: return NodeOf(static_cast<const JSONValue*>(node)->stored_) != nullptr;
-    case JSONNode::Kind::Object: return !static_cast<const JSONObject*>(node)->values_.empty();
-    case JSONNode::Kind::Array: return !static_cast<const JSONArray*>(node)->values_.empty();
+    case JSONNode::Kind::Value:
+      return NodeOf(static_cast<const JSONValue*>(node)->stored_) != nullptr;
+    case JSONNode::Kind::Object:
+      return !static_cast<const JSONObject*>(node)->values_.empty();
+    case JSONNode::Kind::Array:
+      return !static_cast<const JSONArray*>(node)->values_.empty();
   }
   return false;
 }

@@ -56,58 +56,49 @@ const JSONValue* JSONObject::Member(int position) const {
   return position >= 1 && position <= Size() ? values_[position - 1].get() : nullptr;
 }
 
+namespace {
+// A member's value through one of its accessors, or the getter's default.
+template <class T, class Read>
+T ReadOr(const JSONValue* member, T missing, const Read& read) {
+  return member ? read(*member) : missing;
+}
+}  // namespace
+
 JSONUsual JSONObject::GetUsual(std::string_view key) const {
-  auto* v = Member(key);
-  return v ? v->ValAsUsual() : JSONUsual();
+  return ReadOr<JSONUsual>(Member(key), JSONUsual(), [](const JSONValue& v) { return v.ValAsUsual(); });
 }
 JSONUsual JSONObject::GetUsual(int position) const {
-  auto* v = Member(position);
-  return v ? v->ValAsUsual() : JSONUsual();
+  return ReadOr<JSONUsual>(Member(position), JSONUsual(), [](const JSONValue& v) { return v.ValAsUsual(); });
 }
-
 std::string JSONObject::GetString(std::string_view key) const {
-  auto* v = Member(key);
-  return v ? v->ValAsString() : "";
+  return ReadOr<std::string>(Member(key), std::string(), [](const JSONValue& v) { return v.ValAsString(); });
 }
 std::string JSONObject::GetString(int position) const {
-  auto* v = Member(position);
-  return v ? v->ValAsString() : "";
+  return ReadOr<std::string>(Member(position), std::string(), [](const JSONValue& v) { return v.ValAsString(); });
 }
-
 std::int32_t JSONObject::GetLongInt(std::string_view key) const {
-  auto* v = Member(key);
-  return v ? v->ValAsLongInt() : 0;
+  return ReadOr<std::int32_t>(Member(key), 0, [](const JSONValue& v) { return v.ValAsLongInt(); });
 }
 std::int32_t JSONObject::GetLongInt(int position) const {
-  auto* v = Member(position);
-  return v ? v->ValAsLongInt() : 0;
+  return ReadOr<std::int32_t>(Member(position), 0, [](const JSONValue& v) { return v.ValAsLongInt(); });
 }
-
 double JSONObject::GetFloat(std::string_view key) const {
-  auto* v = Member(key);
-  return v ? v->ValAsFloat() : 0;
+  return ReadOr<double>(Member(key), 0.0, [](const JSONValue& v) { return v.ValAsFloat(); });
 }
 double JSONObject::GetFloat(int position) const {
-  auto* v = Member(position);
-  return v ? v->ValAsFloat() : 0;
+  return ReadOr<double>(Member(position), 0.0, [](const JSONValue& v) { return v.ValAsFloat(); });
 }
-
 bool JSONObject::GetLogic(std::string_view key) const {
-  auto* v = Member(key);
-  return v ? v->ValAsLogic() : false;
+  return ReadOr<bool>(Member(key), false, [](const JSONValue& v) { return v.ValAsLogic(); });
 }
 bool JSONObject::GetLogic(int position) const {
-  auto* v = Member(position);
-  return v ? v->ValAsLogic() : false;
+  return ReadOr<bool>(Member(position), false, [](const JSONValue& v) { return v.ValAsLogic(); });
 }
-
 Date JSONObject::GetDate(std::string_view key) const {
-  auto* v = Member(key);
-  return v ? v->ValAsDate() : Date();
+  return ReadOr<Date>(Member(key), Date(), [](const JSONValue& v) { return v.ValAsDate(); });
 }
 Date JSONObject::GetDate(int position) const {
-  auto* v = Member(position);
-  return v ? v->ValAsDate() : Date();
+  return ReadOr<Date>(Member(position), Date(), [](const JSONValue& v) { return v.ValAsDate(); });
 }
 
 std::vector<JSONValueRef> JSONObject::AllValuesForKey(std::string_view key) const {

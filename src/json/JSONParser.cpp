@@ -157,14 +157,26 @@ std::size_t JSONParser::ParseString(std::size_t offset, std::string& text) {
     }
     if (i >= n) break;
     switch (const char e = d[i++]) {
-      case 'b': text += '\b'; break;
-      case 'f': text += '\f'; break;
-      case 'n': text += '\n'; break;
-      case 'r': text += '\r'; break;
-      case 't': text += '\t'; break;
+      case 'b':
+        text += '\b';
+        break;
+      case 'f':
+        text += '\f';
+        break;
+      case 'n':
+        text += '\n';
+        break;
+      case 'r':
+        text += '\r';
+        break;
+      case 't':
+        text += '\t';
+        break;
       case '"':
       case '\\':
-      case '/': text += e; break;
+      case '/':
+        text += e;
+        break;
       case 'u': {
         // Single bytes only: no surrogate pairs, no multi-byte encoding.
         const std::size_t end = std::min(i + 4, n);
@@ -173,7 +185,9 @@ std::size_t JSONParser::ParseString(std::size_t offset, std::string& text) {
         text += code < 256 ? static_cast<char>(code) : ' ';
         break;
       }
-      default: text += ' '; break;
+      default:
+        text += ' ';
+        break;
     }
   }
   // A closing quote as the very last byte counts as missing too: nothing
@@ -242,13 +256,13 @@ std::size_t JSONParser::ParseValue(std::size_t offset, int depth, const char* fu
   return offset;
 }
 
-std::size_t JSONParser::ParseArray(std::size_t offset, JSONArray& array, int depth) {
-  static constexpr const char* kFunction = "ParseArray()";
+template <class Member>
+std::size_t JSONParser::ParseList(std::size_t offset, const ListSyntax& syntax, const Member& member) {
   const char* d = buffer_.Data();
   const std::size_t n = buffer_.Length();
-  const void* open = offset < n ? std::memchr(d + offset, '[', n - offset) : nullptr;
+  const void* open = offset < n ? std::memchr(d + offset, syntax.open, n - offset) : nullptr;
   if (!open) {
-    SetErr(kFunction, "Could not find starting '['", offset);
+    SetErr(syntax.function, std::string("Could not find starting '") + syntax.open + "'", offset);
     return n;
   }
   offset = static_cast<std::size_t>(static_cast<const char*>(open) - d) + 1;
@@ -256,90 +270,71 @@ std::size_t JSONParser::ParseArray(std::size_t offset, JSONArray& array, int dep
   // Runs until the closing bracket or an error: running out of data is an
   // error too, so a cut-off document never passes as complete.
   while (ok_) {
-    const std::size_t elementStart = offset;
+    const std::size_t memberStart = offset;
     offset = SkipEmpty(offset);
     if (offset >= n) {
-      SetErr(kFunction, "Nothing there", elementStart);
+      SetErr(syntax.function, "Nothing there", memberStart);
       break;
     }
-    if (d[offset] == ']') {
-      if (!first) SetErr(kFunction, "End of array ']' not allowed", offset);
+    if (d[offset] == syntax.close) {
+      if (!first)
+        SetErr(syntax.function, std::string("End of ") + syntax.name + " '" + syntax.close + "' not allowed", offset);
       ++offset;
       break;
     }
-    offset = ParseValue(offset, depth, kFunction, nullptr,
-                        [&](JSONValueRef v) { array.values_.push_back(std::move(v)); });
+    const std::string* key = nullptr;
+    offset = member(offset, key);
     if (!ok_) break;
     offset = SkipEmpty(offset);
     if (offset < n && d[offset] == ',') {
       ++offset;
       first = false;
-    } else if (offset < n && d[offset] == ']') {
+    } else if (offset < n && d[offset] == syntax.close) {
       ++offset;
       break;
     } else {
-      SetErr(kFunction, "Expected ',' or ']'", offset);
+      std::string message = std::string("Expected ',' or '") + syntax.close + "'";
+      if (key) message += " after key = '" + *key + "'";
+      SetErr(syntax.function, message, offset);
     }
   }
   return offset;
 }
 
+std::size_t JSONParser::ParseArray(std::size_t offset, JSONArray& array, int depth) {
+  static constexpr ListSyntax kArray{'[', ']', "array", "ParseArray()"};
+  return ParseList(offset, kArray, [&](std::size_t at, const std::string*&) {
+    return ParseValue(at, depth, kArray.function, nullptr,
+                      [&](JSONValueRef v) { array.values_.push_back(std::move(v)); });
+  });
+}
+
 std::size_t JSONParser::ParseObject(std::size_t offset, JSONObject& object, int depth) {
-  static constexpr const char* kFunction = "ParseObject()";
+  static constexpr ListSyntax kObject{'{', '}', "object", "ParseObject()"};
   const char* d = buffer_.Data();
   const std::size_t n = buffer_.Length();
-  const void* open = offset < n ? std::memchr(d + offset, '{', n - offset) : nullptr;
-  if (!open) {
-    SetErr(kFunction, "Could not find starting '{'", offset);
-    return n;
-  }
-  offset = static_cast<std::size_t>(static_cast<const char*>(open) - d) + 1;
-  bool first = true;
   std::string key;
-  while (ok_) {
-    const std::size_t memberStart = offset;
-    offset = SkipEmpty(offset);
-    if (offset >= n) {
-      SetErr(kFunction, "Nothing there", memberStart);
-      break;
+  return ParseList(offset, kObject, [&](std::size_t at, const std::string*& keyRead) {
+    if (d[at] != '"') {
+      SetErr(kObject.function, "Expected a key - string enclosed by double quotes", at);
+      return at;
     }
-    if (d[offset] == '}') {
-      if (!first) SetErr(kFunction, "End of object '}' not allowed", offset);
-      ++offset;
-      break;
-    }
-    if (d[offset] != '"') {
-      SetErr(kFunction, "Expected a key - string enclosed by double quotes", offset);
-      break;
-    }
-    offset = ParseString(offset, key);
+    at = ParseString(at, key);
     if (!ok_ || key.empty()) {
-      SetErr(kFunction, "Empty key", offset);  // replaces a string error
-      break;
+      SetErr(kObject.function, "Empty key", at);  // replaces a string error
+      return at;
     }
-    offset = SkipEmpty(offset);
-    if (offset >= n || d[offset] != ':') {
-      SetErr(kFunction, "No colon ':' found for key '" + key + "'", offset);
-      break;
+    keyRead = &key;
+    at = SkipEmpty(at);
+    if (at >= n || d[at] != ':') {
+      SetErr(kObject.function, "No colon ':' found for key '" + key + "'", at);
+      return at;
     }
-    offset = SkipEmpty(offset + 1);
-    offset = ParseValue(offset, depth, kFunction, &key, [&](JSONValueRef v) {
+    return ParseValue(SkipEmpty(at + 1), depth, kObject.function, &key, [&](JSONValueRef v) {
       object.keys_.push_back(key);
       object.values_.push_back(std::move(v));
     });
-    if (!ok_) break;
-    offset = SkipEmpty(offset);
-    if (offset < n && d[offset] == ',') {
-      ++offset;
-      first = false;
-    } else if (offset < n && d[offset] == '}') {
-      ++offset;
-      break;
-    } else {
-      SetErr(kFunction, "Expected ',' or '}' after key = '" + key + "'", offset);
-    }
-  }
-  return offset;
+  });
 }
 
 }  // namespace kx

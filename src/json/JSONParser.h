@@ -66,9 +66,15 @@ class JSONParser {
   std::size_t ParseString(std::size_t offset, std::string& text);
   std::size_t ParseObject(std::size_t offset, JSONObject& object, int depth);
   std::size_t ParseArray(std::size_t offset, JSONArray& array, int depth);
+  struct ListSyntax {
+    char open, close;
+    const char* name;
+    const char* function;
+  };
+  template <class Member>
+  std::size_t ParseList(std::size_t offset, const ListSyntax& syntax, const Member& member);
   template <class Sink>
-  std::size_t ParseValue(std::size_t offset, int depth, const char* function, const std::string* key,
-                         const Sink& sink);
+  std::size_t ParseValue(std::size_t offset, int depth, const char* function, const std::string* key, const Sink& sink);
   void SetErr(std::string_view function, std::string_view message, std::size_t offset);
 
   void WriteValue(const JSONValue& value, int level, bool formatted, int depth);

@@ -26,8 +26,8 @@ struct JSONFloat {
 // kind exactly, so a text literal never turns into a boolean.
 class JSONUsual {
  public:
-  using Storage = std::variant<std::monostate, bool, std::int32_t, JSONFloat, Date, std::string,
-                               JSONObjectRef, JSONArrayRef, JSONValueRef>;
+  using Storage = std::variant<std::monostate, bool, std::int32_t, JSONFloat, Date, std::string, JSONObjectRef,
+                               JSONArrayRef, JSONValueRef>;
 
   JSONUsual() = default;
   JSONUsual(bool v) : v_(v) {}

@@ -44,7 +44,7 @@ void JSONValue::Store(int type, JSONUsual value) {
   // sets off sees a consistent tree.
   JSONUsual old = std::exchange(stored_, std::move(value));
   type_ = type;
-  if (JSONNode* target = type == Object   ? static_cast<JSONNode*>(JSONGraph::Raw(*stored_.Get<JSONObjectRef>()))
+  if (JSONNode* target = type == Object  ? static_cast<JSONNode*>(JSONGraph::Raw(*stored_.Get<JSONObjectRef>()))
                          : type == Array ? static_cast<JSONNode*>(JSONGraph::Raw(*stored_.Get<JSONArrayRef>()))
                                          : nullptr)
     JSONGraph::Linked(this, target);
@@ -78,11 +78,16 @@ void JSONValue::ValAsUsual(const JSONUsual& value) {
 
 std::string JSONValue::ValAsString() const {
   switch (type_) {
-    case Float: return FormatFloat(*stored_.Get<JSONFloat>());
-    case Logic: return ValAsLogic() ? "true" : "false";
-    case Null: return "null";
-    case Object: return "<JSONObject; Size = " + std::to_string(ValAsObject()->Size()) + ">";
-    case Array: return "<JSONArray; Size = " + std::to_string(ValAsArray()->Size()) + ">";
+    case Float:
+      return FormatFloat(*stored_.Get<JSONFloat>());
+    case Logic:
+      return ValAsLogic() ? "true" : "false";
+    case Null:
+      return "null";
+    case Object:
+      return "<JSONObject; Size = " + std::to_string(ValAsObject()->Size()) + ">";
+    case Array:
+      return "<JSONArray; Size = " + std::to_string(ValAsArray()->Size()) + ">";
   }
   if (auto* s = stored_.Get<std::string>()) return *s;
   if (auto* i = stored_.Get<std::int32_t>()) return std::to_string(*i);
@@ -130,26 +135,21 @@ void JSONValue::ValAsDate(const Date& date) {
   Store(String, std::string(buf));
 }
 
-JSONObjectRef JSONValue::ValAsObject() const {
-  auto* o = stored_.Get<JSONObjectRef>();
-  return o ? *o : JSONObjectRef();
+JSONObjectRef JSONValue::ValAsObject() const { return Held<JSONObjectRef>(); }
+void JSONValue::ValAsObject(JSONObjectRef object) { Hold(Object, std::move(object)); }
+JSONArrayRef JSONValue::ValAsArray() const { return Held<JSONArrayRef>(); }
+void JSONValue::ValAsArray(JSONArrayRef array) { Hold(Array, std::move(array)); }
+
+template <class Ref>
+Ref JSONValue::Held() const {
+  auto* held = stored_.Get<Ref>();
+  return held ? *held : Ref();
 }
 
-void JSONValue::ValAsObject(JSONObjectRef object) {
-  if (object)
-    Store(Object, std::move(object));
-  else
-    SetJsonTypeAsNull();
-}
-
-JSONArrayRef JSONValue::ValAsArray() const {
-  auto* a = stored_.Get<JSONArrayRef>();
-  return a ? *a : JSONArrayRef();
-}
-
-void JSONValue::ValAsArray(JSONArrayRef array) {
-  if (array)
-    Store(Array, std::move(array));
+template <class Ref>
+void JSONValue::Hold(int type, Ref container) {
+  if (container)
+    Store(type, std::move(container));
   else
     SetJsonTypeAsNull();
 }

@@ -64,6 +64,10 @@ class JSONValue : public JSONNode {
   JSONValue() : JSONNode(Kind::Value) {}
   ~JSONValue() = default;
   void Store(int type, JSONUsual value);
+  template <class Ref>
+  Ref Held() const;
+  template <class Ref>
+  void Hold(int type, Ref container);
 
   int type_ = String;
   JSONUsual stored_;

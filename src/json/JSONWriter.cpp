@@ -102,17 +102,26 @@ void JSONParser::WriteValue(const JSONValue& value, int level, bool formatted, i
       buffer_.Append(std::isfinite(f.value) ? FormatFloat(f) : "null");
       return;
     }
-    case JSONValue::Logic: buffer_.Append(*stored.Get<bool>() ? "true" : "false"); return;
-    case JSONValue::Null: buffer_.Append("null"); return;
-    case JSONValue::Object: WriteObject(**stored.Get<JSONObjectRef>(), level + 1, formatted, depth + 1); return;
-    case JSONValue::Array: WriteArray(**stored.Get<JSONArrayRef>(), level + 1, formatted, depth + 1); return;
-    default: WriteQuoted(*stored.Get<std::string>()); return;
+    case JSONValue::Logic:
+      buffer_.Append(*stored.Get<bool>() ? "true" : "false");
+      return;
+    case JSONValue::Null:
+      buffer_.Append("null");
+      return;
+    case JSONValue::Object:
+      WriteObject(**stored.Get<JSONObjectRef>(), level + 1, formatted, depth + 1);
+      return;
+    case JSONValue::Array:
+      WriteArray(**stored.Get<JSONArrayRef>(), level + 1, formatted, depth + 1);
+      return;
+    default:
+      WriteQuoted(*stored.Get<std::string>());
+      return;
   }
 }
 
 template <class Member>
-void JSONParser::WriteList(char open, char close, std::size_t count, int level, bool formatted,
-                           const Member& member) {
+void JSONParser::WriteList(char open, char close, std::size_t count, int level, bool formatted, const Member& member) {
   const std::size_t indent = level > 0 ? 4 * static_cast<std::size_t>(level) : 0;
   buffer_.Append(open);
   if (formatted) buffer_.Append("\r\n");

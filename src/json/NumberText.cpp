@@ -84,8 +84,7 @@ LeadingNumber ReadLeadingNumber(std::string_view s) {
     v = static_cast<double>(small);  // plain integers: the common case
   } else {
     auto r = std::from_chars(s.data() + intStart, s.data() + i, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range)
-      v = Overflows(intPart, fracPart, exponent) ? DBL_MAX : 0.0;
+    if (r.ec == std::errc::result_out_of_range) v = Overflows(intPart, fracPart, exponent) ? DBL_MAX : 0.0;
   }
   out.value = negative ? -v : v;
   return out;

@@ -229,7 +229,8 @@ TEST(JSONParser, Files) {
   ASSERT_TRUE(writer.LoadFromString(R"({"ID":7,"Jam":"08:15"})"));
   ASSERT_TRUE(writer.SaveToFile(file, true));
   std::ifstream in(file, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\r\n    \"ID\" : 7,\r\n    \"Jam\" : \"08:15\"\r\n}\r\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "{\r\n    \"ID\" : 7,\r\n    \"Jam\" : \"08:15\"\r\n}\r\n");
 
   JSONParser reader;
   ASSERT_TRUE(reader.LoadFromFile(file));

@@ -27,7 +27,8 @@ TEST(JSONWriter, Layouts) {
        "{\r\n    \"x\" : [\r\n        {\r\n            \"y\" : [\r\n            ]\r\n        }\r\n    ]\r\n}\r\n"},
       {R"( { "s" : "x/y" , "f" : 12.50 , "t" : true , "n" : null , "i" : -7 } )",
        R"({"s":"x/y","f":12.50,"t":true,"n":null,"i":-7})",
-       "{\r\n    \"s\" : \"x/y\",\r\n    \"f\" : 12.50,\r\n    \"t\" : true,\r\n    \"n\" : null,\r\n    \"i\" : -7\r\n}\r\n"},
+       "{\r\n    \"s\" : \"x/y\",\r\n    \"f\" : 12.50,\r\n    \"t\" : true,\r\n"
+       "    \"n\" : null,\r\n    \"i\" : -7\r\n}\r\n"},
       {R"({"a":1,"a":2})", R"({"a":1,"a":2})", "{\r\n    \"a\" : 1,\r\n    \"a\" : 2\r\n}\r\n"},
   };
   for (const auto& c : cases) {
