@@ -8,10 +8,13 @@ class JSONGraph;
 
 // Common part of JSONValue, JSONObject and JSONArray: an intrusive reference
 // count. Values are shared by reference, so a container may end up inside
-// itself; such cycles are found when the edge that closes them is added, the
-// nodes on them are marked, and every time a marked node loses a reference
-// the part of the tree it reaches is checked for members that nothing
-// outside holds any more (see JSONGraph.cpp).
+// itself. Such cycles cannot free themselves by counting alone: the edge
+// that closes one is found when it is added, the nodes on the cycle are
+// marked, and whenever a marked node loses a reference the part of the tree
+// it reaches is checked for nodes that nothing outside that part holds any
+// more; those are emptied and freed (JSONGraph.cpp). Freeing never recurses,
+// however deep the tree. The counts are not atomic: a tree is used by one
+// thread at a time.
 class JSONNode {
  public:
   JSONNode(const JSONNode&) = delete;

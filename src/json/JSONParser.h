@@ -29,10 +29,12 @@ class JSONParser {
 
   // Text of the last error; empty after a successful Parse or SaveToMemory.
   std::string cErrMsg;
-  // The writer puts a backslash before "\" and "/" only when set.
+  // The writer puts a backslash before "/" only when set; a backslash itself
+  // is always escaped, or reading the text back would take it as an escape.
   bool lEscapeSlashesOnOutput = false;
 
-  // The tree; always of type object or array.
+  // The tree; always of type object or array (ValAsObject of an array root
+  // gives none).
   JSONValueRef RootJson() const { return root_; }
   // Takes the value as the new root if it is an object or an array, else
   // starts an empty object. Returns the root in force.
