@@ -179,6 +179,7 @@ TEST(JSONParser, StringBytes) {
       {R"("\q")", " "},
       {R"("\u0000")", std::string(1, '\0')},
       {"\"\xE9\x01\x7F\"", "\xE9\x01\x7F"},
+      {std::string("\"a\0b\"", 5), std::string("a\0b", 3)},
       {R"("")", ""},
   };
   for (const auto& [json, bytes] : cases) {
