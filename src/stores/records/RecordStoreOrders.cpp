@@ -1,0 +1,143 @@
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+
+#include "RecordStore.h"
+
+namespace kx {
+
+namespace {
+
+// Rows sorted by (key, record): ties keep store order in both directions.
+template <class K, class LessKey>
+std::vector<int32_t> SortKeyed(std::vector<std::pair<K, int32_t>> keyed, bool descending, LessKey less) {
+  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    if (less(a.first, b.first)) return !descending;
+    if (less(b.first, a.first)) return descending;
+    return a.second < b.second;
+  });
+  std::vector<int32_t> rows;
+  rows.reserve(keyed.size());
+  for (const auto& k : keyed) rows.push_back(k.second);
+  return rows;
+}
+
+}  // namespace
+
+std::string RecordStore::OrderKey(int n) const {
+  return (n >= 1 && n <= OrderCount()) ? orders_[n - 1].key : std::string();
+}
+
+bool RecordStore::OrderDescending(int n) const {
+  return n >= 1 && n <= OrderCount() && orders_[n - 1].descending;
+}
+
+int RecordStore::OrderCreate(const std::string& key, bool descending) {
+  int field = FieldIndex(FieldOfKey(key));
+  if (field < 0) return 0;
+  orders_.push_back({key, descending, field});
+  return OrderCount();
+}
+
+bool RecordStore::OrderClear(int n) {
+  if (n < 1 || n > OrderCount()) return false;
+  orders_.erase(orders_.begin() + (n - 1));
+  if (n == active_) {
+    Notify([](RecordListener& l) { l.BeforeReset(); });
+    rows_.Drop();
+    active_ = 0;
+    pending_ = false;
+    Notify([](RecordListener& l) { l.AfterReset(); });
+    Notify([&](RecordListener& l) { l.CurrentMoved(RecNo()); });
+  } else if (n < active_) {
+    --active_;
+  }
+  return true;
+}
+
+bool RecordStore::OrderSetActive(int n) {
+  if (n < 0 || n > OrderCount()) return false;
+  Notify([](RecordListener& l) { l.BeforeReset(); });
+  if (n == 0)
+    rows_.Drop();
+  else
+    rows_.Assign(SortedRows(orders_[n - 1]));
+  active_ = n;
+  pending_ = false;
+  Notify([](RecordListener& l) { l.AfterReset(); });
+  Notify([&](RecordListener& l) { l.CurrentMoved(RecNo()); });
+  return true;
+}
+
+bool RecordStore::GoTop() {
+  // An empty store leaves no record current, which GoTo(0) gives as well.
+  return GoTo(RecordAtRow(1));
+}
+
+int RecordStore::RecordAtRow(int row) const {
+  if (row < 1 || row > LastRec()) return 0;
+  return active_ != 0 ? rows_.RecordAt(row - 1) + 1 : row;
+}
+
+int RecordStore::RowOfRecord(int recno) const {
+  if (recno < 1 || recno > LastRec()) return 0;
+  return RowIndexOf(recno - 1) + 1;
+}
+
+int RecordStore::RowIndexOf(int record) const {
+  return active_ != 0 ? rows_.RowOf(record) : record;
+}
+
+bool RecordStore::Less(int a, int b) const {
+  const Order& o = orders_[active_ - 1];
+  int c = CompareValues(records_[a].values[o.field], records_[b].values[o.field]);
+  if (c != 0) return o.descending ? c > 0 : c < 0;
+  return a < b;
+}
+
+std::vector<int32_t> RecordStore::SortedRows(const Order& order) const {
+  const int n = LastRec();
+  const int f = order.field;
+  switch (fields_[f].type) {
+    case FieldType::Number: {
+      std::vector<std::pair<double, int32_t>> keyed(n);
+      for (int i = 0; i < n; ++i) keyed[i] = {std::get<double>(records_[i].values[f]), i};
+      return SortKeyed(std::move(keyed), order.descending, std::less<double>());
+    }
+    case FieldType::Date: {
+      std::vector<std::pair<int64_t, int32_t>> keyed(n);
+      for (int i = 0; i < n; ++i) {
+        const auto& d = std::get<kx::Date>(records_[i].values[f]);
+        keyed[i] = {(int64_t(d.year) * 100 + d.month) * 100 + d.day, i};
+      }
+      return SortKeyed(std::move(keyed), order.descending, std::less<int64_t>());
+    }
+    case FieldType::Character: break;
+  }
+  std::vector<std::pair<std::string_view, int32_t>> keyed(n);
+  for (int i = 0; i < n; ++i) keyed[i] = {std::get<std::string>(records_[i].values[f]), i};
+  return SortKeyed(std::move(keyed), order.descending, std::less<std::string_view>());
+}
+
+// Puts the current record where its key now belongs in the active order.
+void RecordStore::Settle() {
+  if (!pending_) return;
+  pending_ = false;
+  if (active_ == 0 || current_ < 0) return;
+  const auto& rows = rows_.Rows();
+  const int r = current_;
+  const int from = rows_.RowOf(r);
+  const int n = static_cast<int>(rows.size());
+  auto before = [&](int32_t i) { return Less(i, r); };
+  int to = from;
+  if (from > 0 && Less(r, rows[from - 1]))
+    to = static_cast<int>(std::partition_point(rows.begin(), rows.begin() + from, before) - rows.begin());
+  else if (from + 1 < n && Less(rows[from + 1], r))
+    to = static_cast<int>(std::partition_point(rows.begin() + from + 1, rows.end(), before) - rows.begin()) - 1;
+  if (to == from) return;
+  Notify([&](RecordListener& l) { l.BeforeMove(from + 1, to + 1); });
+  rows_.Move(from, to);
+  Notify([](RecordListener& l) { l.AfterMove(); });
+}
+
+}  // namespace kx
