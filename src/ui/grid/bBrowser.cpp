@@ -40,8 +40,8 @@ _bBrowser::_bBrowser(QWidget* parent)
   setSortingEnabled(false);
   setWordWrap(false);
   SetReadOnly(true);
-  connect(model_, &RecordTableModel::CurrentRecordMoved, this, [this] { FollowStore(); });
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] { FollowStore(); });
+  connect(model_, &RecordTableModel::CurrentRecordMoved, this, [this] { StoreMoved(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { StoreMoved(); });
   connect(header_, &QHeaderView::sectionClicked, this, [this](int section) { CaptionClick(section); });
 }
 
@@ -153,6 +153,7 @@ void _bBrowser::SetKeyCommand(int keyCode, KeyCommand command) {
 }
 
 bool _bBrowser::GoNextCell() {
+  SyncCursor();
   int rows = model_->rowCount();
   if (rows == 0) return false;
   QModelIndex cur = currentIndex();
@@ -203,6 +204,7 @@ void _bBrowser::Refresh() {
 }
 
 void _bBrowser::keyPressEvent(QKeyEvent* event) {
+  SyncCursor();  // a key moves from where the store's record is
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
   if (mods == Qt::NoModifier) {
     auto it = keys_.find(VirtualKeyOf(event->key()));
@@ -226,6 +228,7 @@ void _bBrowser::keyPressEvent(QKeyEvent* event) {
 }
 
 void _bBrowser::mousePressEvent(QMouseEvent* event) {
+  SyncCursor();
   QModelIndex at = indexAt(event->position().toPoint());
   QTableView::mousePressEvent(event);
   if (!at.isValid()) return;
@@ -256,12 +259,23 @@ void _bBrowser::currentChanged(const QModelIndex& current, const QModelIndex& pr
     s->GoTo(recno);
     followingStore_ = false;
   }
+  cursorId_ = s ? s->RecordId(recno) : 0;
   CellSelect(current.column());
 }
 
-// The store's current record moved (or the rows were rebuilt): the cursor follows.
+void _bBrowser::StoreMoved() {
+  if (followingStore_ || followPending_) return;
+  followPending_ = true;
+  QMetaObject::invokeMethod(this, [this] { SyncCursor(); }, Qt::QueuedConnection);
+}
+
+void _bBrowser::SyncCursor() {
+  if (!followPending_) return;
+  followPending_ = false;
+  FollowStore();
+}
+
 void _bBrowser::FollowStore() {
-  if (followingStore_) return;
   RecordStore* s = Store();
   int row = s ? model_->RowOfRecord(s->RecNo()) : -1;
   QModelIndex cur = currentIndex();
@@ -269,6 +283,7 @@ void _bBrowser::FollowStore() {
   if (row < 0) {
     if (cur.isValid()) setCurrentIndex(QModelIndex());
     clearSelection();
+    cursorId_ = 0;
   } else if (!cur.isValid() || cur.row() != row) {
     int col = cur.isValid() && model_->Selectable(cur.column()) ? cur.column() : FirstSelectableColumn();
     if (col >= 0) {
@@ -276,7 +291,12 @@ void _bBrowser::FollowStore() {
       scrollTo(currentIndex());
     }
   } else {
-    CellSelect(cur.column());  // same row, another record
+    if (!selectionModel()->isRowSelected(row, QModelIndex()))
+      selectionModel()->select(cur, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (s->CurrentId() != cursorId_) {  // same row, another record
+      cursorId_ = s->CurrentId();
+      CellSelect(cur.column());
+    }
   }
   followingStore_ = false;
 }

@@ -20,6 +20,11 @@ class SortHeader;
 // RecordStore, whose current row is the store's current record (both ways),
 // with a row-number column, key commands, a context menu and sorting by a
 // click on a caption. Columns are counted from 0 in the order shown.
+//
+// A move of the grid's cursor reaches the store at once. The grid follows a
+// move of the store's record when control returns to the event loop (once,
+// however many moves came meanwhile), or at once on SyncCursor: that keeps a
+// loop of 100,000 appends or an upload pass from scrolling the view each time.
 class _bBrowser : public QTableView {
   Q_OBJECT
  public:
@@ -68,6 +73,8 @@ class _bBrowser : public QTableView {
   // Moves the cell cursor to the next selectable cell, on to the next row
   // after the last one; false at the last cell.
   bool GoNextCell();
+  // Puts the cursor on the store's current record now.
+  void SyncCursor();
   // Moves the keyboard focus to the control before the grid.
   void FocusPreviousControl();
 
@@ -108,6 +115,7 @@ class _bBrowser : public QTableView {
   int32_t nOriginalOrder = 0;
 
  private:
+  void StoreMoved();
   void FollowStore();
   int FirstSelectableColumn() const;
   void ClearSortMarks();
@@ -119,6 +127,8 @@ class _bBrowser : public QTableView {
   std::map<int, KeyCommand> keys_;
   bool autoAppend_ = false;
   bool followingStore_ = false;
+  bool followPending_ = false;
+  uint64_t cursorId_ = 0;  // the record the cursor was last put on
   std::string originalKey_;
   bool originalDescending_ = false;
 };

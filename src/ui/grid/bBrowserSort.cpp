@@ -47,7 +47,6 @@ void _bBrowser::CaptionClick(int column) {
   ClearSortMarks();
   Model()->Column(column).mark = std::string(descending ? "6" : "5");
   RedrawCaptions();
-  if (currentIndex().isValid()) scrollTo(currentIndex());
 }
 
 void _bBrowser::ReturnOriginalSorting() {

@@ -146,6 +146,28 @@ TEST(RecordStore, DeleteClosesTheGapAndKeepsTheCursorOnTheSameRow) {
   EXPECT_EQ(s.RecNo(), 0);
 }
 
+TEST(RecordStore, DeleteIdsRemovesSeveralAtOnce) {
+  RecordStore s = MakeStore();
+  for (const char* n : {"a", "b", "c", "d", "e"}) {
+    s.Append();
+    s.FieldPut("NAME", n);
+  }
+  const uint64_t b = s.RecordId(2), d = s.RecordId(4), e = s.RecordId(5);
+  s.GoTo(3);
+  EXPECT_EQ(s.DeleteIds({d, b, b, 999}), 2);  // repeats and unknown ids are skipped
+  EXPECT_EQ(Names(s), (std::vector<std::string>{"a", "c", "e"}));
+  EXPECT_EQ(s.FieldGetString("NAME"), "c");  // the current record stayed
+  EXPECT_EQ(s.RecNoOfId(e), 3);
+
+  s.GoTo(3);
+  EXPECT_EQ(s.DeleteIds({e}), 1);  // the current one went: the last row's record
+  EXPECT_EQ(s.FieldGetString("NAME"), "c");
+  EXPECT_EQ(s.DeleteIds({}), 0);
+  EXPECT_EQ(s.DeleteIds({s.RecordId(1), s.RecordId(2)}), 2);
+  EXPECT_EQ(s.LastRec(), 0);
+  EXPECT_EQ(s.RecNo(), 0);
+}
+
 TEST(RecordStore, IdsAreStableAndNeverReused) {
   RecordStore s = MakeStore();
   std::vector<uint64_t> ids;

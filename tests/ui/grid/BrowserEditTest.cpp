@@ -44,6 +44,7 @@ TEST(BrowserEdit, TypingEditsInPlaceAndDownOnTheLastRowAppends) {
 
   QTest::keyClick(&grid, Qt::Key_Down);  // an empty grid gets its first row
   ASSERT_EQ(store.LastRec(), 1);
+  grid.SyncCursor();
   EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, filter));
 
   QTest::keyClick(&grid, Qt::Key_I);  // typing opens the editor with the key
@@ -56,12 +57,14 @@ TEST(BrowserEdit, TypingEditsInPlaceAndDownOnTheLastRowAppends) {
   QTest::keyClick(&grid, Qt::Key_Down);
   ASSERT_EQ(store.LastRec(), 2);
   EXPECT_EQ(store.RecNo(), 2);
+  grid.SyncCursor();
   EXPECT_EQ(grid.currentIndex().row(), 1);
   EditCell(grid, 1, filter, "DATE");
   store.GoTo(2);
   EXPECT_EQ(store.FieldGetString("FILTER"), "DATE");
 
   QTest::keyClick(&grid, Qt::Key_Down);  // refused by the store: nothing added, cursor stays
+  grid.SyncCursor();
   EXPECT_EQ(store.LastRec(), 2);
   EXPECT_EQ(grid.currentIndex().row(), 1);
   EXPECT_EQ(store.RecNo(), 2);

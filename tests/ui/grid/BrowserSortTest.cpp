@@ -68,11 +68,14 @@ TEST_F(SortMaker, SortingKeepsTheCursorOnItsRecord) {
   _bBrowser& grid = *g.grid;
   g.store->GoTo(4);
   ClickCaption(grid, g.cost);
+  grid.SyncCursor();
   EXPECT_EQ(g.store->RecNo(), 4);
   EXPECT_EQ(grid.currentIndex().row(), 3);
   ClickCaption(grid, g.cost);
+  grid.SyncCursor();
   EXPECT_EQ(g.store->RecNo(), 4);
   EXPECT_EQ(grid.currentIndex().row(), 0);
+  EXPECT_TRUE(grid.selectionModel()->isRowSelected(0, QModelIndex()));
 }
 
 TEST_F(SortMaker, TheRowNumberCaptionNeverSorts) {
@@ -94,6 +97,7 @@ TEST_F(SortMaker, ReturnToOriginalSortingRestoresStoreOrderFromTheTop) {
   QAction* item = grid.ContextMenuItem(8001);
   ASSERT_NE(item, nullptr);
   item->trigger();
+  grid.SyncCursor();
   EXPECT_EQ(ShownRecords(grid), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(g.store->ActiveOrder(), 0);
   EXPECT_EQ(g.store->RecNo(), 1);
@@ -125,6 +129,7 @@ TEST(SortMakerOriginal, AnOrderActiveAtTheStartIsTheOriginal) {
   ClickCaption(*g.grid, g.cost);  // re-makes that very order, ascending
   EXPECT_EQ(ShownRecords(*g.grid), (std::vector<int>{2, 3, 1, 4}));
   g.grid->ReturnOriginalSorting();
+  g.grid->SyncCursor();
   EXPECT_EQ(ShownRecords(*g.grid), (std::vector<int>{4, 1, 3, 2}));  // descending again
   EXPECT_EQ(g.store->RecNo(), 4);
   EXPECT_EQ(g.grid->currentIndex().row(), 0);

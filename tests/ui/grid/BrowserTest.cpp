@@ -51,6 +51,7 @@ TEST(Browser, CurrentRowIsTheStoresCurrentRecordBothWays) {
   g.store->OrderSetActive(g.store->OrderCreate(FieldKey("BIAYA"), false));  // rows: 2 3 1 4
 
   g.store->GoTo(1);
+  grid.SyncCursor();
   EXPECT_EQ(grid.currentIndex().row(), 2);
   EXPECT_EQ(grid.currentIndex().column(), g.date);  // the first selectable column
   EXPECT_TRUE(grid.selectionModel()->isRowSelected(2, QModelIndex()));
@@ -67,10 +68,14 @@ TEST(Browser, CurrentRowIsTheStoresCurrentRecordBothWays) {
   EXPECT_EQ(grid.currentIndex().row(), 0);
   EXPECT_EQ(grid.currentIndex().column(), g.id);
 
-  g.store->Append();  // an empty cost sorts first
+  g.store->Append();  // on the last row until committed
+  grid.SyncCursor();
+  EXPECT_EQ(grid.currentIndex().row(), 4);
+  g.store->Commit();  // an empty cost sorts first
   EXPECT_EQ(grid.currentIndex().row(), 0);
   EXPECT_EQ(g.store->RecNo(), 5);
   g.store->GoTo(99);
+  grid.SyncCursor();
   EXPECT_FALSE(grid.currentIndex().isValid());
 }
 
@@ -90,7 +95,7 @@ class CountingGrid : public _bBrowser {
 
 TEST(Browser, CellClickAndCellSelectReportTheStoresRecord) {
   RecordStore store({{"T", FieldType::Character, 4}});
-  for (int i = 0; i < 3; ++i) store.Append();
+  for (int i = 0; i < 5; ++i) store.Append();
   CountingGrid grid;
   grid.SetStore(&store);
   int t = grid.AddColumn("T", "T");
@@ -98,15 +103,30 @@ TEST(Browser, CellClickAndCellSelectReportTheStoresRecord) {
   grid.resize(300, 200);
   grid.show();
   store.GoTo(1);
+  grid.SyncCursor();
   grid.selects.clear();
 
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(1, t + 1)).center());
   EXPECT_EQ(grid.clicks, std::vector<int>{t + 1});
+  EXPECT_EQ(grid.selects, std::vector<int>{2});
+
+  // Moves of the store reach the grid once, when the event loop runs.
+  store.GoTo(4);
   store.GoTo(3);
+  store.GoTo(5);
+  EXPECT_EQ(grid.selects.size(), 1u);
+  ASSERT_TRUE(test::WaitFor([&] { return grid.selects.size() == 2; }));
+  EXPECT_EQ(grid.selects.back(), 5);
+  EXPECT_EQ(grid.currentIndex().row(), 4);
+
   store.Delete();  // the new last record is on another row
+  grid.SyncCursor();
   store.GoTo(1);
-  store.Delete();  // record 2 moved up into row 1: same row, other record
-  EXPECT_EQ(grid.selects, (std::vector<int>{2, 3, 2, 1, 1}));
+  grid.SyncCursor();
+  store.Delete();  // record 2 moved up into row 1: same row, another record
+  grid.SyncCursor();
+  EXPECT_EQ(grid.selects, (std::vector<int>{2, 5, 4, 1, 1}));
+  EXPECT_EQ(grid.clicks.size(), 1u);
 }
 
 TEST(Browser, KeyCommandsDecideWhetherTheGridMoves) {
@@ -209,6 +229,17 @@ TEST(Browser, FocusPreviousControlMovesToTheControlBefore) {
   ASSERT_TRUE(test::WaitFor([&] { return grid->hasFocus(); }));
   grid->FocusPreviousControl();
   EXPECT_TRUE(test::WaitFor([&] { return before->hasFocus(); }));
+}
+
+TEST(Browser, AStoreOutlivesItsGrid) {
+  CallGrid g;
+  g.store->GoTo(2);
+  g.grid.reset();  // a pending cursor move dies with the grid
+  test::WaitFor([] { return true; });
+  g.store->Append();
+  g.store->Delete();
+  g.store->OrderSetActive(g.store->OrderCreate(FieldKey("ID"), true));
+  EXPECT_EQ(g.store->LastRec(), 4);
 }
 
 TEST(Browser, SurvivesItsStoreAndRejectsUnknownFields) {

@@ -55,6 +55,7 @@ CallGrid::CallGrid()
   grid->resize(800, 300);
   grid->show();
   store->GoTo(1);
+  grid->SyncCursor();
 }
 
 }  // namespace kx::test
