@@ -100,9 +100,11 @@ bool RecordStore::FieldPutValue(int field, const FieldValue& value) {
       if (*d == 0) *d = 0;  // no "-0"
       break;
     }
-    case FieldType::Date:
-      if (!std::holds_alternative<kx::Date>(stored)) return false;
+    case FieldType::Date: {
+      auto* d = std::get_if<kx::Date>(&stored);
+      if (!d || (!d->IsEmpty() && !d->IsValid())) return false;
       break;
+    }
   }
   const int row = RowIndexOf(current_);  // before the key changes
   records_[current_].values[field] = std::move(stored);

@@ -26,8 +26,8 @@ namespace kx {
 // (or when the record pointer next moves).
 //
 // A field name that the store does not have is a programming fault and
-// throws std::out_of_range; so does a record number out of range in the
-// By-record readers. Everything else reports by result.
+// throws std::out_of_range; so does a record number out of range in
+// ValueAt. Everything else reports by result.
 class RecordStore {
  public:
   explicit RecordStore(std::vector<FieldSpec> fields);  // throws std::invalid_argument
@@ -45,8 +45,8 @@ class RecordStore {
   // on the last row until Commit places it.
   virtual bool Append();
   // Write a field of the current record. False, with nothing changed, when
-  // there is no current record, the value's type is not the field's, or a
-  // number is not finite.
+  // there is no current record, the value's type is not the field's, a
+  // number is not finite or a date is impossible (the empty date is fine).
   bool FieldPut(std::string_view name, std::string_view text);
   bool FieldPut(std::string_view name, const char* text) { return FieldPut(name, std::string_view(text)); }
   bool FieldPut(std::string_view name, double number);

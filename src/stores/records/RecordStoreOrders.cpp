@@ -41,17 +41,18 @@ int RecordStore::OrderCreate(const std::string& key, bool descending) {
 
 bool RecordStore::OrderClear(int n) {
   if (n < 1 || n > OrderCount()) return false;
-  orders_.erase(orders_.begin() + (n - 1));
-  if (n == active_) {
-    Notify([](RecordListener& l) { l.BeforeReset(); });
-    rows_ = {};
-    active_ = 0;
-    pending_ = false;
-    Notify([](RecordListener& l) { l.AfterReset(); });
-    Notify([&](RecordListener& l) { l.CurrentMoved(RecNo()); });
-  } else if (n < active_) {
-    --active_;
+  if (n != active_) {
+    orders_.erase(orders_.begin() + (n - 1));
+    if (n < active_) --active_;
+    return true;
   }
+  Notify([](RecordListener& l) { l.BeforeReset(); });
+  rows_ = {};
+  active_ = 0;
+  pending_ = false;
+  orders_.erase(orders_.begin() + (n - 1));
+  Notify([](RecordListener& l) { l.AfterReset(); });
+  Notify([&](RecordListener& l) { l.CurrentMoved(RecNo()); });
   return true;
 }
 
@@ -67,6 +68,7 @@ bool RecordStore::OrderSetActive(int n) {
 }
 
 bool RecordStore::GoTop() {
+  Settle();  // a pending record may belong on the first row
   // An empty store leaves no record current, which GoTo(0) gives as well.
   return GoTo(RecordAtRow(1));
 }

@@ -101,6 +101,10 @@ TEST_F(Ordered, GoTopFollowsTheActiveOrderAndSortingKeepsTheCurrentRecord) {
   EXPECT_EQ(s.RowOfRecord(2), 3);
   ASSERT_TRUE(s.GoTop());
   EXPECT_EQ(s.RecNo(), 4);
+  s.Append();  // not yet committed: the first row is still its own
+  s.FieldPut("N", 1000.0);
+  ASSERT_TRUE(s.GoTop());
+  EXPECT_EQ(s.RecNo(), 6);
   ASSERT_TRUE(s.OrderSetActive(0));
   ASSERT_TRUE(s.GoTop());
   EXPECT_EQ(s.RecNo(), 1);

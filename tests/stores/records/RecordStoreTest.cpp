@@ -74,6 +74,11 @@ TEST(RecordStore, RefusedWritesChangeNothing) {
   EXPECT_FALSE(s.FieldPut("COST", std::numeric_limits<double>::infinity()));
   EXPECT_DOUBLE_EQ(s.FieldGetNumber("COST"), 7.0);
   EXPECT_EQ(s.FieldGetString("NAME"), "");
+  ASSERT_TRUE(s.FieldPut("DAY", Date{2024, 2, 29}));
+  EXPECT_FALSE(s.FieldPut("DAY", Date{2023, 2, 29}));
+  EXPECT_FALSE(s.FieldPut("DAY", Date{2024, 13, 1}));
+  EXPECT_EQ(s.FieldGetDate("DAY"), (Date{2024, 2, 29}));
+  EXPECT_TRUE(s.FieldPut("DAY", Date{}));
 
   EXPECT_THROW(s.FieldPut("NOPE", "x"), std::out_of_range);
   EXPECT_THROW(s.FieldGet("NOPE"), std::out_of_range);
