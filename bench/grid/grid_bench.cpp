@@ -1,6 +1,7 @@
 // Prints how long the record store and the grid take with 100,000 records:
 // sorting by a text, a number and a date column, appending to a shown grid,
-// caption clicks on it, and appending while an order is active.
+// caption clicks on it, appending while an order is active, and deletes.
+// Usage: grid_bench [records]
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -94,6 +95,12 @@ int main(int argc, char** argv) {
                   shown->GoTo(1);
                   shown->Delete();
                 }
+                QApplication::processEvents();
+              }));
+  std::printf("remove every other record at once:    %8.1f ms\n", Millis([&] {
+                std::vector<uint64_t> ids;
+                for (int n = 1; n <= shown->LastRec(); n += 2) ids.push_back(shown->RecordId(n));
+                shown->DeleteIds(ids);
                 QApplication::processEvents();
               }));
   std::printf("return to original sorting:           %8.1f ms\n", Millis([&] {
