@@ -20,7 +20,6 @@ Control::Control(Window& owner, int id, const Rect& templateRect, QWidget* widge
 }
 
 Control::~Control() {
-  if (!widget_) return;
   owner_.Detach(this);
   delete widget_;
 }

@@ -20,6 +20,7 @@ int DialogWindow::ShowModal() {
   impl().EnsurePostInit();
   dialog->setWindowModality(Qt::ApplicationModal);
   dialog->exec();
+  dialog->setWindowModality(Qt::NonModal);  // a later Show is modeless
   return impl().dialogResult;
 }
 

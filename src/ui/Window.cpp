@@ -40,6 +40,11 @@ Window::Window(Window* owner, Kind kind, Size templateSize)
   d.client->resize(d.designClient.width, d.designClient.height);
   d.top->resize(d.designClient.width, d.designClient.height);
   d.wake->receiver = d.top;
+  // An owner that goes first takes this window's widgets with it; the
+  // controls must not delete them again.
+  QObject::connect(d.top, &QObject::destroyed, [&d] {
+    for (Control* c : d.controls) c->widget_ = nullptr;
+  });
 }
 
 Window::~Window() {
@@ -49,9 +54,8 @@ Window::~Window() {
     d.wake->receiver = nullptr;
   }
   d.queue.reset();
-  for (Control* c : d.controls) c->widget_ = nullptr;  // their widgets go with ours
   d.timers.clear();
-  delete d.top.data();
+  delete d.top.data();  // with it the widgets of controls that outlive us
 }
 
 void Window::Dispatch(const Event&) {}

@@ -113,6 +113,7 @@ TEST(FormWindowClose, ClosedBeforeTheLoopStartsTheLoopEndsAtOnce) {
   form.SetQuitOnClose(true);
   form.Show();
   form.Close();
+  EXPECT_FALSE(form.IsVisible());
   EXPECT_EQ(RunEventLoop(), 0);
 }
 
@@ -128,6 +129,14 @@ TEST(FormWindowClose, CloseBoxOfAFormWithoutQuitLeavesTheLoopAlone) {
   });
   EXPECT_EQ(RunEventLoop(), 0);
   EXPECT_TRUE(ran);
+}
+
+TEST(DialogOwner, ADialogWhoseOwnerGoesFirstCanStillBeDestroyed) {
+  auto owner = std::make_unique<FormWindow>(nullptr, Size{100, 50});
+  RecordingDialog dialog(owner.get(), Size{165, 194});
+  auto close = std::make_unique<PushButton>(dialog, 100, Rect{2, 174, 160, 18}, "Close");
+  owner.reset();
+  close.reset();  // its widget went with the owner's
 }
 
 TEST(StatusBarClock, ShowsTheTime) {
@@ -160,10 +169,12 @@ class Splash : public DialogWindow {
 
 TEST(PopupDialog, ShowsModelessOnTopAndGoesWhenItsOneShotTimerFires) {
   Splash splash;
-  splash.Show();
-  splash.SetTopmost();
   splash.CenterOnScreen();
+  splash.Show();
+  const QRect place = splash.Widget()->geometry();
+  splash.SetTopmost();
   EXPECT_TRUE(splash.IsVisible());
+  EXPECT_EQ(splash.Widget()->geometry(), place);
   EXPECT_FALSE(splash.IsModal());
   const Qt::WindowFlags flags = splash.Widget()->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
