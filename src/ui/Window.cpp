@@ -36,23 +36,20 @@ Window::Window(Window* owner, Kind kind, Size templateSize)
   }
   d.top = d.host->AsWidget();
   d.top->setFont(DialogFont());
-  d.client->setMinimumSize(0, 0);
   d.client->resize(d.designClient.width, d.designClient.height);
   d.top->resize(d.designClient.width, d.designClient.height);
   d.wake->receiver = d.top;
-  // An owner that goes first takes this window's widgets with it; the
-  // controls must not delete them again.
+  // An owner that goes first takes this window's widgets with it: the
+  // controls must not delete them again, nor link threads post to them.
   QObject::connect(d.top, &QObject::destroyed, [&d] {
+    d.StopWakeups();
     for (Control* c : d.controls) c->widget_ = nullptr;
   });
 }
 
 Window::~Window() {
   Impl& d = *impl_;
-  {
-    std::lock_guard lock(d.wake->mutex);
-    d.wake->receiver = nullptr;
-  }
+  d.StopWakeups();
   d.queue.reset();
   d.timers.clear();
   delete d.top.data();  // with it the widgets of controls that outlive us
@@ -170,6 +167,11 @@ void Window::Impl::EnsurePostInit() {
   if (postInitDone) return;
   postInitDone = true;
   self.PostInit();
+}
+
+void Window::Impl::StopWakeups() {
+  std::lock_guard lock(wake->mutex);
+  wake->receiver = nullptr;
 }
 
 void Window::Impl::StopTimers() {

@@ -64,6 +64,7 @@ struct Window::Impl {
   void LayoutControls();
   void EnsurePostInit();
   void StopTimers();
+  void StopWakeups();
 };
 
 }  // namespace kx
