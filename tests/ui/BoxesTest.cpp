@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -105,6 +106,31 @@ TEST(RealBoxes, ErrorBoxShowsItsTextUntilAnswered) {
   });
   ErrorBox(nullptr, "Drive cannot be determined !");
   EXPECT_EQ(text, "Drive cannot be determined !");
+}
+
+TEST(RealBoxes, SaveDialogProposesTheNameUnderItsCaption) {
+  test::TempHome home;
+  const std::string proposed = (home.path() / "20240102.JPG").string();
+  std::string title;
+  QStringList offered;
+  auto answer = [&](bool accept) {
+    QTimer::singleShot(0, [&, accept] {
+      QFileDialog* dialog = nullptr;
+      WaitFor([&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr; });
+      ASSERT_NE(dialog, nullptr);
+      title = dialog->windowTitle().toStdString();
+      offered = dialog->selectedFiles();
+      accept ? static_cast<QDialog*>(dialog)->accept() : dialog->reject();
+    });
+  };
+  answer(false);
+  EXPECT_EQ(SaveFileDialog(nullptr, proposed, "Isikan nama file"), "");
+  EXPECT_EQ(title, "Isikan nama file");
+  ASSERT_EQ(offered.size(), 1);
+  EXPECT_EQ(offered[0].toStdString(), proposed);
+
+  answer(true);
+  EXPECT_EQ(SaveFileDialog(nullptr, proposed, "Fillup file name"), proposed);
 }
 
 TEST(Clipboard, KeepsTheTextByteForByte) {
