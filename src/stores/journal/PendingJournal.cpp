@@ -79,58 +79,61 @@ PendingJournal::~PendingJournal() { sqlite3_close(db_); }
 bool PendingJournal::Exec(const char* sql) {
   char* msg = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
-  lastError_ = msg ? msg : sqlite3_errmsg(db_);
+  Fail();
+  if (msg) lastError_ = msg;
   sqlite3_free(msg);
+  return false;
+}
+
+bool PendingJournal::Fail() {
+  lastError_ = sqlite3_errmsg(db_);
+  lastOsError_ = sqlite3_system_errno(db_);
+  if (lastOsError_ == 0) lastOsError_ = EIO;
   return false;
 }
 
 bool PendingJournal::Add(const std::string& line, int64_t& id) {
   Statement st(db_, "INSERT INTO pending(line) VALUES(?)");
-  if (!st) {
-    lastError_ = sqlite3_errmsg(db_);
-    return false;
-  }
+  if (!st) return Fail();
   st.BindText(1, line);
-  if (sqlite3_step(st.get()) != SQLITE_DONE) {
-    lastError_ = sqlite3_errmsg(db_);
-    return false;
-  }
+  if (sqlite3_step(st.get()) != SQLITE_DONE) return Fail();
   id = sqlite3_last_insert_rowid(db_);
   return true;
 }
 
 bool PendingJournal::SetError(int64_t id, const std::string& lastError) {
   Statement st(db_, "UPDATE pending SET lasterror=? WHERE id=?");
-  if (!st) {
-    lastError_ = sqlite3_errmsg(db_);
-    return false;
-  }
+  if (!st) return Fail();
   st.BindText(1, lastError);
   sqlite3_bind_int64(st.get(), 2, id);
-  if (sqlite3_step(st.get()) != SQLITE_DONE) {
-    lastError_ = sqlite3_errmsg(db_);
-    return false;
-  }
+  if (sqlite3_step(st.get()) != SQLITE_DONE) return Fail();
   return true;
 }
 
 bool PendingJournal::Remove(const std::vector<int64_t>& ids) {
   if (ids.empty()) return true;
   if (!Exec("BEGIN IMMEDIATE")) return false;
-  Statement st(db_, "DELETE FROM pending WHERE id=?");
-  bool ok = static_cast<bool>(st);
-  for (int64_t id : ids) {
-    if (!ok) break;
-    sqlite3_bind_int64(st.get(), 1, id);
-    ok = sqlite3_step(st.get()) == SQLITE_DONE;
-    sqlite3_reset(st.get());
+  bool ok = false;
+  {
+    Statement st(db_, "DELETE FROM pending WHERE id=?");
+    ok = static_cast<bool>(st);
+    for (int64_t id : ids) {
+      if (!ok) break;
+      sqlite3_bind_int64(st.get(), 1, id);
+      ok = sqlite3_step(st.get()) == SQLITE_DONE;
+      sqlite3_reset(st.get());
+    }
+    if (!ok) Fail();
   }
-  if (!ok) {
-    lastError_ = sqlite3_errmsg(db_);
-    Exec("ROLLBACK");
-    return false;
-  }
-  return Exec("COMMIT");
+  if (ok && Exec("COMMIT")) return true;
+  // A failed COMMIT can leave the transaction open; end it, keeping the
+  // first failure's text.
+  std::string why = lastError_;
+  int os = lastOsError_;
+  if (sqlite3_get_autocommit(db_) == 0) Exec("ROLLBACK");
+  lastError_ = why;
+  lastOsError_ = os;
+  return false;
 }
 
 std::vector<PendingJournal::Entry> PendingJournal::Load() const {

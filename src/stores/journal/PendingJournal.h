@@ -40,14 +40,19 @@ class PendingJournal {
   std::vector<Entry> Load() const;               // in arrival order
   int64_t Count() const;
   const std::string& LastError() const { return lastError_; }
+  // errno behind the last failure (EIO when SQLite gave none).
+  int LastOsError() const { return lastOsError_; }
+  const std::filesystem::path& File() const { return file_; }
 
  private:
   explicit PendingJournal(sqlite3* db, std::filesystem::path file);
   bool Exec(const char* sql);
+  bool Fail();  // records the connection's failure; always false
 
   sqlite3* db_;
   std::filesystem::path file_;
   mutable std::string lastError_;
+  int lastOsError_ = 0;
 };
 
 }  // namespace kx

@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "LineUploader.h"
+#include "PendingJournal.h"
+#include "PendingLineObserver.h"
+#include "RecordStore.h"
+
+namespace kx {
+
+// The queue of received lines that the server has not accepted yet: BACA
+// holds the line exactly as received, LASTERROR the report of its last
+// failed upload. With a journal every pending line is also on disk, so it
+// survives the end of the program, a crash and a power cut; the store is
+// filled from the journal when it is built.
+//
+// Upload passes let window events run, so the store is re-entered: a line
+// that arrives during a pass is journaled at once and held until the pass
+// ends, an operator's delete during a pass is honoured without confusing
+// the pass, and a second pass never starts inside the first.
+class basRead : public RecordStore {
+ public:
+  static constexpr int kLineWidth = 200;
+  static constexpr int kReportWidth = 500;
+
+  // Without a journal the lines live in memory only.
+  explicit basRead(std::unique_ptr<PendingJournal> journal = nullptr);
+  ~basRead() override;
+
+  // The busy flag: true while a pass runs or a line is being appended.
+  bool lOnProcess() const { return onProcess_; }
+
+  // Who takes the lines; none means every line is skipped.
+  void SetUploader(LineUploader* uploader) { uploader_ = uploader; }
+  void SetObserver(PendingLineObserver* observer) { observer_ = observer; }
+
+  // A line the capture control has accepted (at most 200 bytes are kept).
+  // It is on disk before this returns. At rest it is appended and a pass
+  // runs at once; during a pass it is held and appended when the pass ends.
+  void AcceptLine(std::string_view line);
+
+  // One upload pass over every pending line, oldest first, each tried once;
+  // the accepted lines leave the store and the journal. Returns at once
+  // when a pass is already running. Lines held meanwhile are appended
+  // afterwards, followed by a further pass.
+  void SendData();
+
+  // Lines in the store plus lines held for the running pass.
+  int PendingCount() const { return LastRec() + static_cast<int>(held_.size()); }
+  int HeldCount() const { return static_cast<int>(held_.size()); }
+  PendingJournal* Journal() const { return journal_.get(); }
+
+ private:
+  class DeleteWatch;
+  struct Held {
+    std::string line;
+    int64_t journalId;
+  };
+
+  // False when the server gave no answer at all.
+  bool RunPass();
+  void AppendLine(const std::string& line, const std::string& report, int64_t journalId);
+  void AppendHeld();
+  void WriteReport(uint64_t recordId, std::string report);
+  void RemoveAccepted(const std::vector<uint64_t>& recordIds);
+
+  int64_t JournalAdd(const std::string& line);
+  void JournalSetError(int64_t journalId, const std::string& report);
+  void JournalRemove(uint64_t recordId);
+
+  std::unique_ptr<PendingJournal> journal_;
+  std::unique_ptr<DeleteWatch> deleteWatch_;
+  // Journal id of each record; 0 when the line could not be journaled.
+  std::unordered_map<uint64_t, int64_t> journalIds_;
+  std::vector<Held> held_;
+  LineUploader* uploader_ = nullptr;
+  PendingLineObserver* observer_ = nullptr;
+  bool onProcess_ = false;
+  int baca_;
+  int lastError_;
+};
+
+}  // namespace kx
