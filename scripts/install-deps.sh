@@ -8,7 +8,7 @@ pkgs=(
   libcurl4-openssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
-  libboost-dev
+  libboost-dev libiberty-dev
   xvfb xauth fonts-dejavu-core
 )
 missing=()

@@ -9,6 +9,11 @@ namespace kx {
 inline constexpr uint32_t WM_COMMNOTIFY = 0x0044;
 inline constexpr uint32_t WM_TCPDATA = 0x84E2;  // WM_APP + 0x04E2
 inline constexpr uint32_t WM_TIMER = 0x0113;
+// Optional, posted by the TCP link when asked to: wParam is a TcpStatus,
+// lParam the system's error number behind a loss or a failed connect (or 0).
+inline constexpr uint32_t WM_TCPSTATUS = 0x84E3;  // WM_APP + 0x04E3
+
+enum class TcpStatus : uintptr_t { Connected = 1, ConnectionLost = 2, ConnectFailed = 3 };
 
 // The owner of a link, seen from the link's thread. Implementations deliver
 // each notification on the owner's own thread, in the order sent; the owner's
@@ -27,6 +32,11 @@ class LinkOwner {
   // stays queued and is still handled later, with its text: nothing is lost.
   virtual bool SendNotify(uint32_t msg, uintptr_t wParam, intptr_t lParam, std::string text,
                           const std::atomic<bool>& abandon) = 0;
+
+  // Number of notifications `msg` queued or being handled, or -1 when the
+  // owner cannot tell. Lets a link repeat a notification the owner dropped
+  // without piling up copies the owner still holds.
+  virtual long Outstanding(uint32_t /*msg*/) const { return -1; }
 };
 
 // The text of the TCP hand-off being handled, zero-terminated; null outside

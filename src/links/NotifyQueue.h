@@ -26,13 +26,14 @@ class NotifyQueue final : public LinkOwner {
   void PostNotify(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
   bool SendNotify(uint32_t msg, uintptr_t wParam, intptr_t lParam, std::string text,
                   const std::atomic<bool>& abandon) override;
+  long Outstanding(uint32_t msg) const override;
 
   // Owner's thread: handles every queued notification in order; returns how many.
   std::size_t DispatchPending();
   // Owner's thread: waits up to `timeout` for a notification (or Interrupt),
   // then handles what is queued; returns how many.
   std::size_t WaitAndDispatch(std::chrono::milliseconds timeout);
-  // Any thread: ends a WaitAndDispatch early.
+  // Any thread: ends a WaitAndDispatch early (the next one, if none waits).
   void Interrupt();
   // Number of notifications queued and not yet handled.
   std::size_t Pending() const;

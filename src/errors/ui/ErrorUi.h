@@ -1,0 +1,36 @@
+#pragma once
+#include <QImage>
+
+#include <chrono>
+
+class QWidget;
+
+namespace kx {
+
+// Shows the error handling's questions, boxes and the error report with Qt
+// widgets, and sends Qt's fatal messages into the handler. Call once after
+// the QApplication exists. Without a QApplication the texts go to standard
+// error, as in headless use.
+void InstallErrorUi();
+
+// How long a box asked for on another thread waits for the UI thread to
+// take it up (20 s at start); after that the text goes to standard error,
+// so a UI thread that waits for the failing thread cannot hang the program.
+void ErrorUiWaitSet(std::chrono::milliseconds wait);
+
+// A copy of the screen rectangle; negative left/top become 0, a right or
+// bottom of 0 or beyond the screen becomes the screen's edge. Where the
+// platform cannot read the screen (offscreen, some Wayland sessions) the
+// application's own visible top-level windows are drawn at their places.
+QImage CopyScreenToBitmap(int left, int top, int right, int bottom);
+
+// Timer callback of the report box: replaces the last capture by a new one.
+void ErrorWindowTimer();
+// The last capture (null before the first tick).
+QImage ErrorWindowCaptureGet();
+
+// Asks for a file name and writes the picture (or, when none is given, the
+// screen as it is now) as JPEG, then confirms it.
+void SaveScreenToJpg(QWidget* owner, const QImage* bitmap);
+
+}  // namespace kx

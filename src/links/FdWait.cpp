@@ -1,0 +1,82 @@
+#include "FdWait.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kx {
+
+SteadyClock::time_point DeadlineAfter(std::chrono::milliseconds ms) {
+  const auto now = SteadyClock::now();
+  if (ms >= std::chrono::duration_cast<std::chrono::milliseconds>(kNoDeadline - now)) return kNoDeadline;
+  return now + ms;
+}
+
+namespace {
+
+int PollTimeout(SteadyClock::time_point deadline) {
+  if (deadline == kNoDeadline) return -1;
+  const auto left = deadline - SteadyClock::now();
+  if (left <= SteadyClock::duration::zero()) return 0;
+  // Round up so a wait never ends just short of its deadline.
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return ms > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(ms);
+}
+
+}  // namespace
+
+WaitResult WaitFd(int fd, short events, int wakeFd, SteadyClock::time_point deadline, short* revents) {
+  pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+  const nfds_t count = wakeFd >= 0 ? 2 : 1;
+  for (;;) {
+    const int rc = ::poll(fds, count, PollTimeout(deadline));
+    if (rc < 0) {
+      if (errno == EINTR) continue;
+      return WaitResult::Error;
+    }
+    if (revents) *revents = fds[0].revents;
+    if (count == 2 && fds[1].revents) return WaitResult::Woken;
+    if (fds[0].revents) return WaitResult::Ready;
+    if (deadline != kNoDeadline && SteadyClock::now() >= deadline) return WaitResult::Timeout;
+  }
+}
+
+WriteOutcome BoundedWrite(int fd, std::string_view data, std::chrono::milliseconds bound) {
+  WriteOutcome out;
+  const auto deadline = DeadlineAfter(bound);
+  bool first = true;
+  while (out.written < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + out.written, data.size() - out.written);
+    if (n > 0) {
+      out.written += static_cast<std::size_t>(n);
+      first = false;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) {
+      out.error = errno;
+      out.failedAtOnce = first;
+      return out;
+    }
+    // No room in the driver: wait for it, but not beyond the bound.
+    short revents = 0;
+    const WaitResult w = WaitFd(fd, POLLOUT, -1, deadline, &revents);
+    if (w == WaitResult::Timeout) {
+      out.error = ETIMEDOUT;
+      return out;
+    }
+    if (w == WaitResult::Error) {
+      out.error = errno;
+      return out;
+    }
+    if ((revents & (POLLERR | POLLHUP | POLLNVAL)) && !(revents & POLLOUT)) {
+      out.error = (revents & POLLNVAL) ? EBADF : EIO;
+      return out;
+    }
+    first = false;
+  }
+  return out;
+}
+
+}  // namespace kx

@@ -1,0 +1,125 @@
+#include "LineSocket.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <chrono>
+
+#include "ExchangeStandIn.h"
+#include "WakeFd.h"
+
+namespace kx {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The far end of one connection, driven by the test.
+class Peer {
+ public:
+  Peer() : listen_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    EXPECT_EQ(::bind(listen_.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(::listen(listen_.get(), 1), 0);
+    ::getsockname(listen_.get(), reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  uint16_t Port() const { return port_; }
+  void Accept() { conn_.reset(::accept(listen_.get(), nullptr, nullptr)); }
+  void Send(std::string_view bytes) { ASSERT_EQ(::send(conn_.get(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
+  std::string Receive(std::size_t count) {
+    std::string got(count, '\0');
+    const ssize_t n = ::recv(conn_.get(), got.data(), count, MSG_WAITALL);
+    got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return got;
+  }
+  void Close() { conn_.reset(); }
+
+ private:
+  UniqueFd listen_, conn_;
+  uint16_t port_ = 0;
+};
+
+TEST(LineSocket, LinesKeepTheirEndsAndALossIsSeen) {
+  Peer peer;
+  LineSocket sock;
+  sock.SetTimeOut(100ms);
+  ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
+  peer.Accept();
+  EXPECT_TRUE(sock.Alive());
+
+  EXPECT_EQ(sock.SendLine("SMDR\r\n"), 6u);  // sent as given, nothing added
+  EXPECT_EQ(peer.Receive(6), "SMDR\r\n");
+
+  peer.Send("one\r\ntwo\nthree\rfour\r\n\r\n  \xB0 five");
+  for (const char* expected : {"one\r\n", "two\n", "three\r", "four\r\n", "\r\n"}) EXPECT_EQ(sock.GetLine(), expected);
+  EXPECT_EQ(sock.GetLine(), "  \xB0 five");  // no line end came within the time-out
+  EXPECT_EQ(sock.GetLine(), "");
+  EXPECT_TRUE(sock.Alive());
+
+  peer.Send("last\r\n");
+  peer.Close();
+  EXPECT_EQ(sock.GetLine(), "last\r\n");
+  EXPECT_EQ(sock.GetLine(), "");
+  EXPECT_FALSE(sock.Alive());
+  EXPECT_EQ(sock.LastError(), EPIPE);
+  EXPECT_EQ(sock.SendLine("\r\n"), 0u);
+}
+
+TEST(LineSocket, KeepAliveWatchesAnIdleConnection) {
+  Peer peer;
+  LineSocket sock;
+  ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
+  int on = 0, idle = 0;
+  socklen_t len = sizeof on;
+  ASSERT_EQ(::getsockopt(sock.Handle(), SOL_SOCKET, SO_KEEPALIVE, &on, &len), 0);
+  ASSERT_EQ(::getsockopt(sock.Handle(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &len), 0);
+  EXPECT_EQ(on, 1);
+  EXPECT_EQ(idle, kKeepIdle);
+}
+
+TEST(LineSocket, ConnectFailuresAndCancelledWaits) {
+  LineSocket refused;
+  EXPECT_FALSE(refused.Connect("127.0.0.1", test::ClosedPort()));
+  EXPECT_EQ(refused.LastError(), ECONNREFUSED);
+  EXPECT_FALSE(refused.Alive());
+
+  LineSocket notAnAddress;
+  EXPECT_FALSE(notAnAddress.Connect("exchange.invalid", 2300));
+  EXPECT_EQ(notAnAddress.LastError(), EINVAL);
+
+  test::StalledListener stalled;
+  LineSocket slow;
+  slow.SetTimeOut(100ms);
+  EXPECT_FALSE(slow.Connect("127.0.0.1", stalled.Port()));
+  EXPECT_EQ(slow.LastError(), ETIMEDOUT);
+
+  WakeFd cancel;
+  ASSERT_TRUE(cancel.Signal());
+  LineSocket cancelled(cancel.fd());
+  cancelled.SetTimeOut(10s);
+  auto start = Clock::now();
+  EXPECT_FALSE(cancelled.Connect("127.0.0.1", stalled.Port()));
+  EXPECT_TRUE(cancelled.Cancelled());
+  EXPECT_LT(Clock::now() - start, 1s);
+
+  Peer peer;
+  LineSocket waiting(cancel.fd());
+  waiting.SetTimeOut(10s);
+  cancel.Drain();
+  ASSERT_TRUE(waiting.Connect("127.0.0.1", peer.Port()));
+  ASSERT_TRUE(cancel.Signal());
+  start = Clock::now();
+  EXPECT_EQ(waiting.GetLine(), "");
+  EXPECT_TRUE(waiting.Cancelled());
+  EXPECT_LT(Clock::now() - start, 1s);
+}
+
+}  // namespace
+}  // namespace kx
