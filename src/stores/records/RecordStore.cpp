@@ -64,24 +64,18 @@ bool RecordStore::Append() {
   Record rec{nextId_, {}};
   rec.values.reserve(fields_.size());
   for (const auto& f : fields_) rec.values.push_back(EmptyValue(f.type));
-  int record = LastRec();
-  int row = record;
-  if (active_ != 0) {
-    // The new record has the highest number, so it goes after every equal key.
-    const Order& o = orders_[active_ - 1];
-    const FieldValue& key = rec.values[o.field];
-    const auto& rows = rows_.Rows();
-    auto at = std::partition_point(rows.begin(), rows.end(), [&](int32_t i) {
-      int c = CompareValues(records_[i].values[o.field], key);
-      return c == 0 || (o.descending ? c > 0 : c < 0);
-    });
-    row = static_cast<int>(at - rows.begin());
-  }
+  // With an order active the new record shows on the last row until its
+  // write is complete (Commit, or the pointer moves on): then it takes its place.
+  const int record = LastRec();
+  const int row = record;
   Notify([&](RecordListener& l) { l.BeforeInsert(row + 1); });
   records_.push_back(std::move(rec));
   ++nextId_;
-  if (active_ != 0) rows_.InsertNew(row);
   current_ = record;
+  if (active_ != 0) {
+    rows_.push_back(record);
+    MarkPending(row);
+  }
   Notify([](RecordListener& l) { l.AfterInsert(); });
   Notify([&](RecordListener& l) { l.CurrentMoved(RecNo()); });
   return true;
@@ -106,14 +100,16 @@ bool RecordStore::FieldPutValue(int field, const FieldValue& value) {
       if (*d == 0) *d = 0;  // no "-0"
       break;
     }
-    case FieldType::Date:
-      if (!std::holds_alternative<kx::Date>(stored)) return false;
+    case FieldType::Date: {
+      auto* d = std::get_if<kx::Date>(&stored);
+      if (!d || (!d->IsEmpty() && !d->IsValid())) return false;
       break;
+    }
   }
+  const int row = RowIndexOf(current_);  // before the key changes
   records_[current_].values[field] = std::move(stored);
-  if (active_ != 0 && orders_[active_ - 1].field == field) pending_ = true;
-  int row = RowIndexOf(current_) + 1;
-  Notify([&](RecordListener& l) { l.RowChanged(row); });
+  if (active_ != 0 && orders_[active_ - 1].field == field) MarkPending(row);
+  Notify([&](RecordListener& l) { l.RowChanged(row + 1); });
   return true;
 }
 
@@ -173,16 +169,61 @@ bool RecordStore::Delete() {
   int record = current_;
   int row = RowIndexOf(record);
   Notify([&](RecordListener& l) { l.BeforeRemove(row + 1); });
-  if (active_ != 0) rows_.RemoveRecord(record);
+  if (active_ != 0) {
+    rows_.erase(rows_.begin() + row);
+    for (auto& r : rows_)
+      if (r > record) --r;
+  }
   records_.erase(records_.begin() + record);
   int count = LastRec();
   if (count == 0)
     current_ = -1;
   else
-    current_ = active_ != 0 ? rows_.RecordAt(std::min(row, count - 1)) : std::min(record, count - 1);
+    current_ = active_ != 0 ? rows_[std::min(row, count - 1)] : std::min(record, count - 1);
   Notify([](RecordListener& l) { l.AfterRemove(); });
   Notify([&](RecordListener& l) { l.CurrentMoved(RecNo()); });
   return true;
+}
+
+int RecordStore::DeleteIds(const std::vector<uint64_t>& ids) {
+  Settle();
+  const int count = LastRec();
+  std::vector<char> gone(count, 0);
+  int removed = 0;
+  for (uint64_t id : ids)
+    if (int recno = RecNoOfId(id); recno != 0 && !gone[recno - 1]) {
+      gone[recno - 1] = 1;
+      ++removed;
+    }
+  if (removed == 0) return 0;
+  const int row = current_ >= 0 ? RowIndexOf(current_) : -1;
+  Notify([](RecordListener& l) { l.BeforeReset(); });
+  // Old index -> new index, -1 for the records that go.
+  std::vector<int32_t> moved(count, -1);
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (!gone[i]) {
+      moved[i] = kept;
+      if (kept != i) records_[kept] = std::move(records_[i]);
+      ++kept;
+    }
+  records_.resize(kept);
+  if (active_ != 0) {
+    std::vector<int32_t> rows;
+    rows.reserve(kept);
+    for (int32_t r : rows_)
+      if (moved[r] >= 0) rows.push_back(moved[r]);
+    rows_ = std::move(rows);
+  }
+  if (current_ >= 0 && moved[current_] >= 0)
+    current_ = moved[current_];
+  else if (current_ >= 0 && kept > 0)
+    current_ = active_ != 0 ? rows_[std::min(row, kept - 1)] : std::min(row, kept - 1);
+  else
+    current_ = -1;
+  Notify([](RecordListener& l) { l.AfterReset(); });
+  Notify([&](RecordListener& l) { l.CurrentMoved(RecNo()); });
+  return removed;
 }
 
 uint64_t RecordStore::RecordId(int recno) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -7,7 +8,6 @@
 
 #include "Field.h"
 #include "RecordListener.h"
-#include "RowOrder.h"
 
 namespace kx {
 
@@ -26,8 +26,8 @@ namespace kx {
 // (or when the record pointer next moves).
 //
 // A field name that the store does not have is a programming fault and
-// throws std::out_of_range; so does a record number out of range in the
-// By-record readers. Everything else reports by result.
+// throws std::out_of_range; so does a record number out of range in
+// ValueAt. Everything else reports by result.
 class RecordStore {
  public:
   explicit RecordStore(std::vector<FieldSpec> fields);  // throws std::invalid_argument
@@ -41,11 +41,12 @@ class RecordStore {
   int FieldIndex(std::string_view name) const;  // -1: no such field (any letter case)
 
   // Records. Append adds an empty record at the end and makes it current;
-  // a derived store may refuse (false).
+  // a derived store may refuse (false). With an order active the record shows
+  // on the last row until Commit places it.
   virtual bool Append();
   // Write a field of the current record. False, with nothing changed, when
-  // there is no current record, the value's type is not the field's, or a
-  // number is not finite.
+  // there is no current record, the value's type is not the field's, a
+  // number is not finite or a date is impossible (the empty date is fine).
   bool FieldPut(std::string_view name, std::string_view text);
   bool FieldPut(std::string_view name, const char* text) { return FieldPut(name, std::string_view(text)); }
   bool FieldPut(std::string_view name, double number);
@@ -65,6 +66,9 @@ class RecordStore {
   // Removes the current record at once; later records move up one number.
   // The record now on the same row (or the last row) becomes current.
   bool Delete();
+  // Removes every listed record in one go (ids unknown are skipped); the
+  // others keep their order. Views hear one reset. Returns how many went.
+  int DeleteIds(const std::vector<uint64_t>& ids);
 
   // Identity.
   uint64_t RecordId(int recno) const;  // 0 when out of range
@@ -110,17 +114,22 @@ class RecordStore {
   int RowIndexOf(int record) const;  // from 0
   bool Less(int a, int b) const;     // in the active order
   std::vector<int32_t> SortedRows(const Order& order) const;
+  void MarkPending(int row);
   void Settle();
   void Notify(const std::function<void(RecordListener&)>& tell);
 
   std::vector<FieldSpec> fields_;
-  std::vector<Record> records_;
+  std::deque<Record> records_;  // cheap to drop the oldest
   std::vector<Order> orders_;
   std::vector<RecordListener*> listeners_;
-  RowOrder rows_;
+  // With an order active: the record (index from 0) on each row. Sorted by
+  // (key, record), so a record's row is found by binary search; the one
+  // exception is the current record while its write is pending.
+  std::vector<int32_t> rows_;
   int active_ = 0;
   int current_ = -1;
-  bool pending_ = false;  // the current record's key changed since it was placed
+  bool pending_ = false;  // the current record may be out of place...
+  int pendingRow_ = 0;    // ...on this row
   uint64_t nextId_ = 1;
 };
 

@@ -41,27 +41,25 @@ int RecordStore::OrderCreate(const std::string& key, bool descending) {
 
 bool RecordStore::OrderClear(int n) {
   if (n < 1 || n > OrderCount()) return false;
-  orders_.erase(orders_.begin() + (n - 1));
-  if (n == active_) {
-    Notify([](RecordListener& l) { l.BeforeReset(); });
-    rows_.Drop();
-    active_ = 0;
-    pending_ = false;
-    Notify([](RecordListener& l) { l.AfterReset(); });
-    Notify([&](RecordListener& l) { l.CurrentMoved(RecNo()); });
-  } else if (n < active_) {
-    --active_;
+  if (n != active_) {
+    orders_.erase(orders_.begin() + (n - 1));
+    if (n < active_) --active_;
+    return true;
   }
+  Notify([](RecordListener& l) { l.BeforeReset(); });
+  rows_ = {};
+  active_ = 0;
+  pending_ = false;
+  orders_.erase(orders_.begin() + (n - 1));
+  Notify([](RecordListener& l) { l.AfterReset(); });
+  Notify([&](RecordListener& l) { l.CurrentMoved(RecNo()); });
   return true;
 }
 
 bool RecordStore::OrderSetActive(int n) {
   if (n < 0 || n > OrderCount()) return false;
   Notify([](RecordListener& l) { l.BeforeReset(); });
-  if (n == 0)
-    rows_.Drop();
-  else
-    rows_.Assign(SortedRows(orders_[n - 1]));
+  rows_ = n == 0 ? std::vector<int32_t>() : SortedRows(orders_[n - 1]);
   active_ = n;
   pending_ = false;
   Notify([](RecordListener& l) { l.AfterReset(); });
@@ -70,13 +68,14 @@ bool RecordStore::OrderSetActive(int n) {
 }
 
 bool RecordStore::GoTop() {
+  Settle();  // a pending record may belong on the first row
   // An empty store leaves no record current, which GoTo(0) gives as well.
   return GoTo(RecordAtRow(1));
 }
 
 int RecordStore::RecordAtRow(int row) const {
   if (row < 1 || row > LastRec()) return 0;
-  return active_ != 0 ? rows_.RecordAt(row - 1) + 1 : row;
+  return active_ != 0 ? rows_[row - 1] + 1 : row;
 }
 
 int RecordStore::RowOfRecord(int recno) const {
@@ -85,7 +84,29 @@ int RecordStore::RowOfRecord(int recno) const {
 }
 
 int RecordStore::RowIndexOf(int record) const {
-  return active_ != 0 ? rows_.RowOf(record) : record;
+  if (active_ == 0) return record;
+  if (pending_ && record == current_) return pendingRow_;
+  // Binary search over the rows, the pending one left out.
+  const int skip = pending_ ? pendingRow_ : -1;
+  auto at = [&](int j) { return rows_[skip >= 0 && j >= skip ? j + 1 : j]; };
+  int lo = 0, hi = static_cast<int>(rows_.size()) - (skip >= 0 ? 1 : 0);
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (Less(at(mid), record))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  int row = skip >= 0 && lo >= skip ? lo + 1 : lo;
+  if (row >= static_cast<int>(rows_.size()) || rows_[row] != record)  // never expected; stay right anyway
+    row = static_cast<int>(std::find(rows_.begin(), rows_.end(), record) - rows_.begin());
+  return row;
+}
+
+void RecordStore::MarkPending(int row) {
+  if (pending_) return;  // already out of place since an earlier write
+  pending_ = true;
+  pendingRow_ = row;
 }
 
 bool RecordStore::Less(int a, int b) const {
@@ -124,9 +145,9 @@ void RecordStore::Settle() {
   if (!pending_) return;
   pending_ = false;
   if (active_ == 0 || current_ < 0) return;
-  const auto& rows = rows_.Rows();
+  const auto& rows = rows_;
   const int r = current_;
-  const int from = rows_.RowOf(r);
+  const int from = pendingRow_;
   const int n = static_cast<int>(rows.size());
   auto before = [&](int32_t i) { return Less(i, r); };
   int to = from;
@@ -136,7 +157,11 @@ void RecordStore::Settle() {
     to = static_cast<int>(std::partition_point(rows.begin() + from + 1, rows.end(), before) - rows.begin()) - 1;
   if (to == from) return;
   Notify([&](RecordListener& l) { l.BeforeMove(from + 1, to + 1); });
-  rows_.Move(from, to);
+  auto b = rows_.begin();
+  if (from < to)
+    std::rotate(b + from, b + from + 1, b + to + 1);
+  else
+    std::rotate(b + to, b + from, b + from + 1);
   Notify([](RecordListener& l) { l.AfterMove(); });
 }
 

@@ -81,11 +81,11 @@ TEST(RecordListener, EventsNameTheRowsAViewShows) {
 
   s.OrderSetActive(s.OrderCreate(FieldKey("T"), false));  // rows: a b c
   EXPECT_EQ(m.TakeLog(), "reset, current 3");
-  s.Append();  // an empty key sorts first
-  EXPECT_EQ(m.TakeLog(), "insert 1, current 4");
+  s.Append();  // on the last row until committed
+  EXPECT_EQ(m.TakeLog(), "insert 4, current 4");
   s.FieldPut("T", "bb");
   s.Commit();  // rows: a b bb c
-  EXPECT_EQ(m.TakeLog(), "changed 1, move 1>3");
+  EXPECT_EQ(m.TakeLog(), "changed 4, move 4>3");
   s.GoTo(1);  // "c" on row 4
   s.Delete();
   // The record on the last row, "bb", becomes current; it is now record 3.
@@ -109,9 +109,11 @@ TEST(RecordListener, AMirrorFollowsEveryChange) {
       s.Append();
       s.FieldPut("K", double(pick(20)));
       s.Commit();
-    } else if (op <= 70) {
+    } else if (op <= 68) {
       s.GoTo(pick(s.LastRec()));
       s.Delete();
+    } else if (op <= 70) {
+      s.DeleteIds({s.RecordId(pick(s.LastRec())), s.RecordId(pick(s.LastRec()))});
     } else if (op <= 95) {
       s.GoTo(pick(s.LastRec()));
       s.FieldPut("K", double(pick(20)));

@@ -101,6 +101,10 @@ TEST_F(Ordered, GoTopFollowsTheActiveOrderAndSortingKeepsTheCurrentRecord) {
   EXPECT_EQ(s.RowOfRecord(2), 3);
   ASSERT_TRUE(s.GoTop());
   EXPECT_EQ(s.RecNo(), 4);
+  s.Append();  // not yet committed: the first row is still its own
+  s.FieldPut("N", 1000.0);
+  ASSERT_TRUE(s.GoTop());
+  EXPECT_EQ(s.RecNo(), 6);
   ASSERT_TRUE(s.OrderSetActive(0));
   ASSERT_TRUE(s.GoTop());
   EXPECT_EQ(s.RecNo(), 1);
@@ -139,12 +143,24 @@ TEST(RecordOrder, RowsStayRightThroughAppendsDeletesAndEditsWithAnOrderActive) {
     double key = pick(40);  // few distinct keys: many ties
     if (op <= 55 || s.LastRec() == 0) {
       ASSERT_TRUE(s.Append());
+      ASSERT_EQ(s.RowOfRecord(s.LastRec()), s.LastRec());  // on the last row until committed
       ref.keys.push_back(0);
       ref.ids.push_back(s.CurrentId());
       if (op % 2) {
         s.FieldPut("K", key);
         ref.keys.back() = key;
-        s.Commit();
+      }
+      s.Commit();
+    } else if (op <= 57) {
+      // Several at once, as an upload pass may remove what the server took.
+      std::vector<uint64_t> ids;
+      for (int n = 1; n <= s.LastRec(); ++n)
+        if (pick(3) == 1) ids.push_back(s.RecordId(n));
+      ASSERT_EQ(s.DeleteIds(ids), static_cast<int>(ids.size()));
+      for (uint64_t id : ids) {
+        auto at = std::find(ref.ids.begin(), ref.ids.end(), id) - ref.ids.begin();
+        ref.ids.erase(ref.ids.begin() + at);
+        ref.keys.erase(ref.keys.begin() + at);
       }
     } else if (op <= 75) {
       int n = pick(s.LastRec());

@@ -74,6 +74,11 @@ TEST(RecordStore, RefusedWritesChangeNothing) {
   EXPECT_FALSE(s.FieldPut("COST", std::numeric_limits<double>::infinity()));
   EXPECT_DOUBLE_EQ(s.FieldGetNumber("COST"), 7.0);
   EXPECT_EQ(s.FieldGetString("NAME"), "");
+  ASSERT_TRUE(s.FieldPut("DAY", Date{2024, 2, 29}));
+  EXPECT_FALSE(s.FieldPut("DAY", Date{2023, 2, 29}));
+  EXPECT_FALSE(s.FieldPut("DAY", Date{2024, 13, 1}));
+  EXPECT_EQ(s.FieldGetDate("DAY"), (Date{2024, 2, 29}));
+  EXPECT_TRUE(s.FieldPut("DAY", Date{}));
 
   EXPECT_THROW(s.FieldPut("NOPE", "x"), std::out_of_range);
   EXPECT_THROW(s.FieldGet("NOPE"), std::out_of_range);
@@ -142,6 +147,28 @@ TEST(RecordStore, DeleteClosesTheGapAndKeepsTheCursorOnTheSameRow) {
   }
   EXPECT_EQ(Names(s), (std::vector<std::string>{"c"}));
   s.Delete();
+  EXPECT_EQ(s.LastRec(), 0);
+  EXPECT_EQ(s.RecNo(), 0);
+}
+
+TEST(RecordStore, DeleteIdsRemovesSeveralAtOnce) {
+  RecordStore s = MakeStore();
+  for (const char* n : {"a", "b", "c", "d", "e"}) {
+    s.Append();
+    s.FieldPut("NAME", n);
+  }
+  const uint64_t b = s.RecordId(2), d = s.RecordId(4), e = s.RecordId(5);
+  s.GoTo(3);
+  EXPECT_EQ(s.DeleteIds({d, b, b, 999}), 2);  // repeats and unknown ids are skipped
+  EXPECT_EQ(Names(s), (std::vector<std::string>{"a", "c", "e"}));
+  EXPECT_EQ(s.FieldGetString("NAME"), "c");  // the current record stayed
+  EXPECT_EQ(s.RecNoOfId(e), 3);
+
+  s.GoTo(3);
+  EXPECT_EQ(s.DeleteIds({e}), 1);  // the current one went: the last row's record
+  EXPECT_EQ(s.FieldGetString("NAME"), "c");
+  EXPECT_EQ(s.DeleteIds({}), 0);
+  EXPECT_EQ(s.DeleteIds({s.RecordId(1), s.RecordId(2)}), 2);
   EXPECT_EQ(s.LastRec(), 0);
   EXPECT_EQ(s.RecNo(), 0);
 }

@@ -1,0 +1,239 @@
+#include "Capture.h"
+
+#include "ByteText.h"
+#include "KxReg.h"
+#include "LinkOwner.h"
+#include "Process.h"
+#include "Serial.h"
+#include "TCPSocket.h"
+#include "basRead.h"
+
+namespace kx {
+namespace {
+
+constexpr const char* kSettingKey = "Setting";
+
+std::string IdleStatus() { return "Running..."; }
+
+}  // namespace
+
+uint32_t TcpPortValue(const std::string& text) {
+  uint64_t value = 0;
+  for (char c : Trim(text)) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+Capture::Capture(CaptureView& view, basRead& read, LinkOwner& owner,
+                 std::function<void(const std::string&)> setUploadAddress)
+    : view_(view), read_(read), owner_(owner), setUploadAddress_(std::move(setUploadAddress)) {}
+
+Capture::~Capture() { CloseConnect(); }
+
+bool Capture::IsStarted() const { return oSerial != nullptr || oTCPSocket != nullptr; }
+
+void Capture::ButtonStartStop() {
+  if (IsStarted())
+    Stop();
+  else
+    Start();
+}
+
+void Capture::Stop() {
+  view_.SetStartStopCaption("Start");
+  view_.SetStatusByte("");
+  view_.SetStatusText("");
+  view_.EnableSettings(true);
+  CloseConnect();
+}
+
+bool Capture::Validate(const CaptureSettings& s) {
+  const uint32_t tcpPort = TcpPortValue(s.tcpPort);
+  if (!s.port && (s.tcp == "0.0.0.0" || tcpPort == 0)) {
+    view_.ErrorBox("No Port or TCP set yet !");
+    view_.SetFocus(CaptureView::Focus::Port);
+    return false;
+  }
+  if (IsBlank(s.http)) {
+    view_.ErrorBox("No HTTP set yet !");
+    view_.SetFocus(CaptureView::Focus::Http);
+    return false;
+  }
+  // The hive keeps 16 bits: 70000 would quietly become port 4464.
+  if (!s.tcp.empty() && tcpPort > 0xFFFF) {
+    view_.ErrorBox("TCP port must be 1 to 65535 !");
+    return false;
+  }
+  return true;
+}
+
+void Capture::SaveSettings(const CaptureSettings& s) {
+  KxRegWriteString(kSettingKey, "Port", s.port.value_or(""));
+  KxRegWriteString(kSettingKey, "TCP", s.tcp);
+  KxRegWriteWord(kSettingKey, "TCPPort", static_cast<uint16_t>(TcpPortValue(s.tcpPort)));
+  KxRegWriteString(kSettingKey, "TCPPassword", s.password);
+  KxRegWriteString(kSettingKey, "Http", Trim(s.http));
+  KxRegWriteDword(kSettingKey, "BaudRate", s.baudRate.value_or(0));
+  KxRegWriteWord(kSettingKey, "DataBits", static_cast<uint16_t>(s.dataBits.value_or(0)));
+  KxRegWriteWord(kSettingKey, "Parity", static_cast<uint16_t>(s.parity.value_or(0)));
+  KxRegWriteWord(kSettingKey, "StopBits", static_cast<uint16_t>(s.stopBits.value_or(0)));
+}
+
+void Capture::Start() {
+  const CaptureSettings s = view_.Settings();
+  if (!Validate(s)) return;
+  view_.SetFocus(CaptureView::Focus::ReadGrid);
+  SaveSettings(s);
+
+  view_.SetStartStopCaption("Stop");
+  view_.SetStatusByte("");
+  view_.SetStatusText(IdleStatus());
+  view_.EnableSettings(false);
+
+  if (setUploadAddress_) setUploadAddress_(Trim(s.http));
+  cReadLine.clear();
+
+  if (!s.tcp.empty())
+    StartTcp(s);
+  else
+    StartSerial(s);
+}
+
+void Capture::StartTcp(const CaptureSettings& s) {
+  oTCPSocket = std::make_unique<TCPSocket>(&owner_);
+  oTCPSocket->cIPAddress = s.tcp;
+  oTCPSocket->wPort = static_cast<uint16_t>(TcpPortValue(s.tcpPort));
+  oTCPSocket->cPassword = Trim(s.password);
+  oTCPSocket->lNotifyStatus = true;
+  if (!oTCPSocket->EnableEvents()) Stop();
+}
+
+void Capture::StartSerial(const CaptureSettings& s) {
+  oSerial = std::make_unique<Serial>(&owner_);
+  if (!oSerial->Open(s.port.value_or(""))) {
+    view_.ErrorBox(oSerial->ErrorDesc());
+    Stop();
+    return;
+  }
+  // A list left without selection keeps the defaults Open set.
+  if (s.baudRate) oSerial->Baud(*s.baudRate);
+  if (s.dataBits) oSerial->ByteSize(*s.dataBits);
+  if (s.parity) oSerial->Parity(*s.parity);
+  if (s.stopBits) oSerial->StopBits(*s.stopBits);
+  if (!oSerial->SetProtocol()) {
+    view_.ErrorBox(oSerial->ErrorDesc());
+    Stop();
+    return;
+  }
+  oSerial->EnableEvents(1);
+  oSerial->Write("\r\n");
+  view_.SetFocus(CaptureView::Focus::ReadGrid);
+}
+
+void Capture::CloseConnect() {
+  if (oSerial) {
+    oSerial->Close();
+    oSerial.reset();
+  } else if (oTCPSocket) {
+    oTCPSocket.reset();  // stops the worker
+  }
+}
+
+bool Capture::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  if (msg == WM_TIMER && wParam == kRetryTimerId) {
+    if (!read_.lOnProcess()) read_.SendData();
+    return true;
+  }
+  if (msg == WM_COMMNOTIFY && wParam == 1) {
+    ReadSerial();
+    return true;
+  }
+  if (msg == WM_TCPDATA) {
+    ReadTCP();
+    return true;
+  }
+  if (msg == WM_TCPSTATUS) {
+    view_.LinkStatus(TcpStatusText(static_cast<TcpStatus>(wParam)) +
+                     (lParam ? std::string(" (") + std::to_string(lParam) + ")" : std::string()));
+    return true;
+  }
+  return false;
+}
+
+void Capture::ReadSerial() {
+  // The serial link repeats its notification while bytes wait unread.
+  if (lReading || !oSerial) return;
+  lReading = true;
+  const std::string text = oSerial->Read(30);
+  view_.SetStatusByte(std::to_string(text.size()));
+  ProcessText(text);
+  lReading = false;
+}
+
+void Capture::ReadTCP() {
+  // The buffer lives only while this notification is handled: copy it.
+  std::string chunk = Trim(gpTCPBuffer ? std::string_view(gpTCPBuffer) : std::string_view());
+  if (lReading) {
+    // A nested event loop below us is processing text; keep the order.
+    heldChunks_.push_back(std::move(chunk));
+    return;
+  }
+  lReading = true;
+  view_.SetStatusByte(std::to_string(chunk.size()));
+  ProcessText(chunk);
+  while (!heldChunks_.empty()) {
+    std::string next = std::move(heldChunks_.front());
+    heldChunks_.pop_front();
+    view_.SetStatusByte(std::to_string(next.size()));
+    ProcessText(next);
+  }
+  lReading = false;
+}
+
+void Capture::ProcessText(std::string_view text) {
+  bool partial = false;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      LineComplete();
+      partial = false;
+    } else {
+      if (cReadLine.size() < kMaxAssembledLine) cReadLine += c;
+      partial = true;
+    }
+  }
+  if (partial) view_.SetStatusText("Read: " + cReadLine);
+}
+
+void Capture::LineComplete() {
+  std::string line;
+  line.swap(cReadLine);
+  view_.SetStatusText(IdleStatus());
+  if (IsBlank(line) || line.size() < static_cast<std::size_t>(kMinLineLength)) return;
+  if (FilterRejects(aFilterRead, line)) {
+    view_.LineRejected(line);
+    return;
+  }
+  // Journaled before the next character is looked at; appended now, or
+  // after the upload pass that is running below us.
+  read_.AcceptLine(line);
+}
+
+void Capture::ShowErrorInfo() {
+  std::string text = read_.RecNo() > 0 ? TrimRight(read_.FieldGetString("LASTERROR")) : std::string();
+  const bool enable = !IsBlank(text);
+  view_.ShowErrorInfo(text, enable);
+}
+
+void Capture::ButtonDeleteRead() {
+  const bool english = LanguageGet() == 2;
+  if (!view_.AskYesNo("Delete?", english ? "Delete this record ?" : "Hapus record tersebut ?")) return;
+  if (read_.RecNo() > 0) read_.Delete();
+  ShowErrorInfo();
+}
+
+void Capture::ButtonFilter() { view_.EditFilter(aFilterRead); }
+
+}  // namespace kx

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CaptureView.h"
+#include "FilterList.h"
+
+namespace kx {
+
+class LinkOwner;
+class Serial;
+class TCPSocket;
+class basRead;
+
+// Start and stop of capture, the link notifications, cutting the exchange's
+// text into lines and handing the accepted ones to the received-line store.
+// Runs on the owner's thread; knows nothing of the window toolkit.
+class Capture {
+ public:
+  static constexpr uint32_t kRetryTimerId = 8888;
+  static constexpr uint32_t kRetryPeriodMs = 15000;
+  static constexpr int kMinLineLength = 19;
+  // A stream without line ends must not grow memory: the stored line is cut
+  // to 200 anyway, so bytes past this are dropped until the next line end.
+  static constexpr std::size_t kMaxAssembledLine = 1024;
+
+  // `owner` receives the link threads' notifications and hands them back
+  // through Dispatch. `setUploadAddress` gives the upload address to the
+  // uploaded-record store at each start.
+  Capture(CaptureView& view, basRead& read, LinkOwner& owner,
+          std::function<void(const std::string&)> setUploadAddress);
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+
+  void LoadFilter() { aFilterRead = LoadFilterRead(); }
+
+  void ButtonStartStop();
+  bool IsStarted() const;
+  void CloseConnect();
+  // Timer ticks and link notifications; false when the event is not ours.
+  bool Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+  void ReadSerial();
+  void ReadTCP();
+  void ShowErrorInfo();
+  void ButtonDeleteRead();
+  void ButtonFilter();
+
+  // Cuts text into lines; public for the window's tests and the headless mode.
+  void ProcessText(std::string_view text);
+
+  FilterList aFilterRead;
+  std::string cReadLine;
+  bool lReading = false;
+  std::unique_ptr<Serial> oSerial;
+  std::unique_ptr<TCPSocket> oTCPSocket;
+
+ private:
+  void Stop();
+  void Start();
+  bool Validate(const CaptureSettings& s);
+  void SaveSettings(const CaptureSettings& s);
+  void StartTcp(const CaptureSettings& s);
+  void StartSerial(const CaptureSettings& s);
+  void LineComplete();
+
+  CaptureView& view_;
+  basRead& read_;
+  LinkOwner& owner_;
+  std::function<void(const std::string&)> setUploadAddress_;
+  // TCP hand-offs that arrived while text was being processed.
+  std::deque<std::string> heldChunks_;
+};
+
+// The TCP port field's number: 0 when empty; numbers over 65535 stay as
+// typed so that validation can refuse them.
+uint32_t TcpPortValue(const std::string& text);
+
+}  // namespace kx

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+// The settings as the operator left them in the controls.
+struct CaptureSettings {
+  std::optional<std::string> port;  // value of the port list; none when nothing is selected
+  std::optional<uint32_t> baudRate;
+  std::optional<uint32_t> dataBits;
+  std::optional<uint32_t> parity;
+  std::optional<uint32_t> stopBits;
+  std::string tcp;       // the address field's text, empty when blank
+  std::string tcpPort;   // digits as typed
+  std::string password;  // as typed
+  std::string http;      // as typed
+};
+
+// What the capture control asks of the window that shows it. A headless run
+// is another view: it prints instead of showing.
+class CaptureView {
+ public:
+  enum class Focus { Port, Http, ReadGrid };
+
+  virtual ~CaptureView() = default;
+
+  virtual CaptureSettings Settings() const = 0;
+  virtual void SetStartStopCaption(const std::string& caption) = 0;
+  virtual void SetStatusByte(const std::string& text) = 0;
+  // 8-bit text from the exchange: shown as Latin-1.
+  virtual void SetStatusText(const std::string& text) = 0;
+  // The settings controls and the Filter button, in their fixed order.
+  virtual void EnableSettings(bool enable) = 0;
+  virtual void SetFocus(Focus where) = 0;
+  virtual void ErrorBox(const std::string& text) = 0;
+  virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
+  // The failure report of the selected line; Delete is enabled with it.
+  virtual void ShowErrorInfo(const std::string& text, bool enableDelete) = 0;
+  // Lets the operator edit the reject list (modal); the list is updated in place.
+  virtual void EditFilter(std::vector<std::string>& list) = 0;
+
+  // Events a headless run reports; a window has no use for them.
+  virtual void LineRejected(const std::string& /*line*/) {}
+  virtual void LinkStatus(const std::string& /*text*/) {}
+};
+
+}  // namespace kx

@@ -1,0 +1,310 @@
+#include "bBrowser.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "RecordTableModel.h"
+#include "SortHeader.h"
+#include "VirtualKey.h"
+
+namespace kx {
+
+_bBrowser::_bBrowser(QWidget* parent)
+    : QTableView(parent),
+      model_(new RecordTableModel(this)),
+      header_(new SortHeader(
+          [this](int section) {
+            SortHeader::Caption c;
+            if (section < 0 || section >= ColumnCount()) return c;
+            const GridColumn& col = Column(section);
+            c.twoPart = col.twoPart;
+            c.markLeft = SortMarkLeft(section);
+            c.mark = col.mark == "5" ? 1 : (col.mark == "6" ? -1 : 0);
+            return c;
+          },
+          this)),
+      menu_(new QMenu(this)) {
+  setHorizontalHeader(header_);
+  setModel(model_);
+  header_->setSectionsClickable(false);
+  header_->setSectionsMovable(false);
+  header_->setHighlightSections(false);
+  header_->setDefaultAlignment(Qt::AlignCenter);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSortingEnabled(false);
+  setWordWrap(false);
+  SetReadOnly(true);
+  connect(model_, &RecordTableModel::CurrentRecordMoved, this, [this] { StoreMoved(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { StoreMoved(); });
+  connect(header_, &QHeaderView::sectionClicked, this, [this](int section) { CaptionClick(section); });
+}
+
+_bBrowser::~_bBrowser() {
+  disconnect(model_, nullptr, this, nullptr);
+  model_->Detach();
+}
+
+void _bBrowser::SetStore(RecordStore* store) {
+  model_->SetStore(store);
+  RecalculateLayout();
+}
+
+RecordStore* _bBrowser::Store() const { return model_->Store(); }
+
+int _bBrowser::AddColumn(const std::string& field, const QString& caption, int width, Qt::Alignment alignment,
+                         const std::string& picture) {
+  GridColumn col;
+  col.field = field;
+  col.caption = caption;
+  col.width = width;
+  col.alignment = alignment;
+  col.picture = picture;
+  col.twoPart = lSortMaker;
+  int c = model_->AddColumn(std::move(col));
+  header_->resizeSection(c, width);
+  return c;
+}
+
+int _bBrowser::AddRowNumberColumn() {
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (Column(c).rowNumber) return c;
+  GridColumn col;
+  col.rowNumber = true;
+  col.caption = QStringLiteral("No.");
+  col.width = 40;
+  col.alignment = Qt::AlignRight;
+  int c = model_->AddColumn(std::move(col), 0);
+  header_->resizeSection(c, 40);
+  return c;
+}
+
+int _bBrowser::ColumnCount() const { return model_->ColumnCount(); }
+
+const GridColumn& _bBrowser::Column(int column) const { return model_->Column(column); }
+
+int _bBrowser::ColumnOfField(const std::string& name) const {
+  RecordStore* s = Store();
+  int field = s ? s->FieldIndex(name) : -1;
+  for (int c = 0; field >= 0 && c < ColumnCount(); ++c)
+    if (!Column(c).rowNumber && Column(c).fieldIndex == field) return c;
+  return -1;
+}
+
+bool _bBrowser::IsFieldColumn(int column) const {
+  return column >= 0 && column < ColumnCount() && !Column(column).rowNumber && Store() != nullptr;
+}
+
+void _bBrowser::SetColumnWidth(int column, int width) {
+  model_->Column(column).width = width;
+  header_->resizeSection(column, width);
+}
+
+void _bBrowser::SetColumnAlignment(int column, Qt::Alignment alignment) {
+  model_->Column(column).alignment = alignment;
+  Refresh();
+}
+
+void _bBrowser::SetColumnPicture(int column, const std::string& picture) {
+  model_->Column(column).picture = picture;
+  Refresh();
+}
+
+void _bBrowser::SetDataFont(const QFont& font) { setFont(font); }
+
+void _bBrowser::SetCaptionFont(const QFont& font) { header_->setFont(font); }
+
+void _bBrowser::SetCaptionAlignment(Qt::Alignment alignment) { header_->setDefaultAlignment(alignment); }
+
+void _bBrowser::SetCaptionHeight(int pixels) { header_->setFixedHeight(pixels); }
+
+void _bBrowser::SetRowHeight(int pixels) {
+  QHeaderView* rows = verticalHeader();
+  rows->setMinimumSectionSize(pixels);
+  rows->setDefaultSectionSize(pixels);
+}
+
+void _bBrowser::SetInactiveSelectionColors(const QColor& text, const QColor& background) {
+  QPalette p = palette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight, background);
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+  setPalette(p);
+}
+
+void _bBrowser::SetReadOnly(bool readOnly) {
+  model_->SetReadOnly(readOnly);
+  setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                           : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                 QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+bool _bBrowser::ReadOnly() const { return model_->ReadOnly(); }
+
+void _bBrowser::SetKeyCommand(int keyCode, KeyCommand command) {
+  if (command)
+    keys_[keyCode] = std::move(command);
+  else
+    keys_.erase(keyCode);
+}
+
+bool _bBrowser::GoNextCell() {
+  SyncCursor();
+  int rows = model_->rowCount();
+  if (rows == 0) return false;
+  QModelIndex cur = currentIndex();
+  int row = cur.isValid() ? cur.row() : 0;
+  for (int c = cur.isValid() ? cur.column() + 1 : 0; c < ColumnCount(); ++c)
+    if (model_->Selectable(c)) {
+      setCurrentIndex(model_->index(row, c));
+      return true;
+    }
+  int first = FirstSelectableColumn();
+  if (row + 1 >= rows || first < 0) return false;
+  setCurrentIndex(model_->index(row + 1, first));
+  return true;
+}
+
+void _bBrowser::FocusPreviousControl() { focusNextPrevChild(false); }
+
+void _bBrowser::CellClick(int) {}
+void _bBrowser::CellSelect(int) {}
+
+void _bBrowser::EnableCaptionClick(bool on) { header_->setSectionsClickable(on); }
+
+void _bBrowser::AddContextMenuItem(int id, const QString& text, std::function<void()> command) {
+  QAction* old = ContextMenuItem(id);
+  auto* action = new QAction(text, menu_);
+  action->setData(id);
+  connect(action, &QAction::triggered, this, [command = std::move(command)] {
+    if (command) command();
+  });
+  menu_->insertAction(old, action);  // in the old one's place, or at the end
+  delete old;
+}
+
+QAction* _bBrowser::ContextMenuItem(int id) const {
+  for (QAction* a : menu_->actions())
+    if (a->data().toInt() == id) return a;
+  return nullptr;
+}
+
+void _bBrowser::RecalculateLayout() {
+  for (int c = 0; c < ColumnCount(); ++c) header_->resizeSection(c, Column(c).width);
+  updateGeometries();
+}
+
+void _bBrowser::Refresh() {
+  viewport()->update();
+  header_->viewport()->update();
+}
+
+void _bBrowser::keyPressEvent(QKeyEvent* event) {
+  SyncCursor();  // a key moves from where the store's record is
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::NoModifier) {
+    auto it = keys_.find(VirtualKeyOf(event->key()));
+    if (it != keys_.end()) {
+      KeyCommand command = it->second;  // the command may change the table
+      if (command() == 0) {
+        event->accept();
+        return;
+      }
+    }
+    if (event->key() == Qt::Key_Down && autoAppend_ && !ReadOnly() && Store()) {
+      int rows = model_->rowCount();
+      if (rows == 0 || currentIndex().row() == rows - 1) {
+        Store()->Append();  // the store may refuse; the cursor follows it either way
+        event->accept();
+        return;
+      }
+    }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void _bBrowser::mousePressEvent(QMouseEvent* event) {
+  SyncCursor();
+  QModelIndex at = indexAt(event->position().toPoint());
+  QTableView::mousePressEvent(event);
+  if (!at.isValid()) return;
+  if (!model_->Selectable(at.column())) {
+    // The row-number cell picks its row, never itself.
+    QModelIndex cur = currentIndex();
+    int col = cur.isValid() && model_->Selectable(cur.column()) ? cur.column() : FirstSelectableColumn();
+    if (col < 0) return;
+    setCurrentIndex(model_->index(at.row(), col));
+  }
+  if (event->button() == Qt::LeftButton && currentIndex().isValid()) CellClick(currentIndex().column());
+}
+
+void _bBrowser::contextMenuEvent(QContextMenuEvent* event) {
+  if (!menu_->actions().isEmpty()) menu_->popup(event->globalPos());
+  event->accept();
+}
+
+void _bBrowser::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  // While the store reshapes itself the view moves its cursor on its own;
+  // the store tells where its record went once it is done.
+  if (!current.isValid() || model_->InStoreChange()) return;
+  RecordStore* s = Store();
+  int recno = model_->RecordOfRow(current.row());
+  if (!followingStore_ && s && recno != 0 && s->RecNo() != recno) {
+    followingStore_ = true;
+    s->GoTo(recno);
+    followingStore_ = false;
+  }
+  cursorId_ = s ? s->RecordId(recno) : 0;
+  CellSelect(current.column());
+}
+
+void _bBrowser::StoreMoved() {
+  if (followingStore_ || followPending_) return;
+  followPending_ = true;
+  QMetaObject::invokeMethod(this, [this] { SyncCursor(); }, Qt::QueuedConnection);
+}
+
+void _bBrowser::SyncCursor() {
+  if (!followPending_) return;
+  followPending_ = false;
+  FollowStore();
+}
+
+void _bBrowser::FollowStore() {
+  RecordStore* s = Store();
+  int row = s ? model_->RowOfRecord(s->RecNo()) : -1;
+  QModelIndex cur = currentIndex();
+  followingStore_ = true;
+  if (row < 0) {
+    if (cur.isValid()) setCurrentIndex(QModelIndex());
+    clearSelection();
+    cursorId_ = 0;
+  } else if (!cur.isValid() || cur.row() != row) {
+    int col = cur.isValid() && model_->Selectable(cur.column()) ? cur.column() : FirstSelectableColumn();
+    if (col >= 0) {
+      setCurrentIndex(model_->index(row, col));
+      scrollTo(currentIndex());
+    }
+  } else {
+    if (!selectionModel()->isRowSelected(row, QModelIndex()))
+      selectionModel()->select(cur, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (s->CurrentId() != cursorId_) {  // same row, another record
+      cursorId_ = s->CurrentId();
+      CellSelect(cur.column());
+    }
+  }
+  followingStore_ = false;
+}
+
+int _bBrowser::FirstSelectableColumn() const {
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (model_->Selectable(c)) return c;
+  return -1;
+}
+
+}  // namespace kx

@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "CaptureView.h"
+
+namespace kx::test {
+
+// A view that keeps what the capture control showed, with scripted answers.
+class RecordingView : public CaptureView {
+ public:
+  CaptureSettings Settings() const override { return settings; }
+  void SetStartStopCaption(const std::string& c) override { caption = c; }
+  void SetStatusByte(const std::string& t) override { statusByte = t; }
+  void SetStatusText(const std::string& t) override { statusText = t; }
+  void EnableSettings(bool enable) override { settingsEnabled = enable; }
+  void SetFocus(Focus where) override { focus = where; }
+  void ErrorBox(const std::string& text) override { errors.push_back(text); }
+  bool AskYesNo(const std::string& title, const std::string& text) override {
+    questions.push_back(title + "|" + text);
+    return answer;
+  }
+  void ShowErrorInfo(const std::string& text, bool enableDelete) override {
+    errorInfo = text;
+    deleteEnabled = enableDelete;
+  }
+  void EditFilter(std::vector<std::string>& list) override { list = filterAfterEdit; }
+  void LineRejected(const std::string& line) override { rejected.push_back(line); }
+  void LinkStatus(const std::string& text) override { linkStatus.push_back(text); }
+
+  CaptureSettings settings;
+  std::string caption = "Start", statusByte, statusText, errorInfo;
+  bool settingsEnabled = true, deleteEnabled = false, answer = false;
+  Focus focus = Focus::Port;
+  std::vector<std::string> errors, questions, rejected, linkStatus, filterAfterEdit;
+};
+
+}  // namespace kx::test
