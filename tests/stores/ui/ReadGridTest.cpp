@@ -112,3 +112,38 @@ TEST_F(ReadGridTest, ClickingOrSelectingALineShowsItsReport) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+// Sorted by a caption click, the operator still deletes the line on screen,
+// and an upload pass still removes exactly the accepted lines.
+TEST_F(ReadGridTest, SortedByCaptionDeleteAndPassHitTheRightLines) {
+  grid->CaptionClick(1);
+  grid->CaptionClick(1);  // descending: the newest line on top
+  ASSERT_EQ(grid->SortMark(1), "6");
+  const QModelIndex top = grid->model()->index(0, 1);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(top).center());
+  ASSERT_EQ(store.FieldGetString("BACA"), "05/06 10:03 203 0812345673");
+  ASSERT_TRUE(store.Delete());
+  EXPECT_EQ(store.LastRec(), 2);
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, 1)).toString().toStdString(),
+            "05/06 10:02 202 0812345672");
+
+  struct AcceptOne : LineUploader {
+    Outcome Upload(const std::string& line, std::string&) override {
+      tried.push_back(line);
+      return line == "05/06 10:01 201 0812345671" ? Outcome::Accepted : Outcome::Refused;
+    }
+    std::vector<std::string> tried;
+  } uploader;
+  store.SetUploader(&uploader);
+  store.SendData();
+  EXPECT_EQ(uploader.tried, (std::vector<std::string>{"05/06 10:01 201 0812345671", "05/06 10:02 202 0812345672"}));
+  ASSERT_EQ(store.LastRec(), 1);
+  store.GoTo(1);
+  EXPECT_EQ(store.FieldGetString("BACA"), "05/06 10:02 202 0812345672");
+}
+
+}  // namespace
+}  // namespace kx
