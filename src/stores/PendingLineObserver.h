@@ -12,7 +12,8 @@ class PendingLineObserver {
   // A line entered the queue; `held` when it waits for the running pass.
   virtual void LineQueued(const std::string& /*line*/, bool /*held*/) {}
   virtual void UploadAccepted(const std::string& /*line*/) {}
-  // `report` is what the line's LASTERROR now holds.
+  // `report` is what the line's LASTERROR now holds (FirstLine of
+  // ByteText.h gives its first line).
   virtual void UploadFailed(const std::string& /*line*/, const std::string& /*report*/) {}
   // An upload run ended (with the passes it made for held lines); `pending`
   // lines are still waiting.

@@ -31,11 +31,13 @@ bool Durably(PendingJournal& journal, const char* operation, Write write) {
 }  // namespace
 
 // Takes a line out of the journal whenever its record leaves the store by a
-// way other than an accepted upload (the operator's delete).
+// way other than an accepted upload (the operator's delete, one record or
+// many at once).
 class basRead::DeleteWatch : public RecordListener {
  public:
   explicit DeleteWatch(basRead& store) : store_(store) {}
   void BeforeRemove(int row) override { store_.JournalRemove(store_.RecordId(store_.RecordAtRow(row))); }
+  void AfterReset() override { store_.JournalRemoveVanished(); }
 
  private:
   basRead& store_;
@@ -188,6 +190,19 @@ void basRead::JournalRemove(uint64_t recordId) {
   // Left in the journal, the line would come back at the next start.
   if (journal_ && journalId != 0)
     Durably(*journal_, "Write", [&] { return journal_->Remove({journalId}); });
+}
+
+void basRead::JournalRemoveVanished() {
+  std::vector<int64_t> gone;
+  for (auto it = journalIds_.begin(); it != journalIds_.end();) {
+    if (RecNoOfId(it->first) != 0) {
+      ++it;
+      continue;
+    }
+    if (it->second != 0) gone.push_back(it->second);
+    it = journalIds_.erase(it);
+  }
+  if (journal_ && !gone.empty()) Durably(*journal_, "Write", [&] { return journal_->Remove(gone); });
 }
 
 }  // namespace kx

@@ -72,6 +72,8 @@ class basRead : public RecordStore {
   int64_t JournalAdd(const std::string& line);
   void JournalSetError(int64_t journalId, const std::string& report);
   void JournalRemove(uint64_t recordId);
+  // Takes out of the journal the lines whose records have left the store.
+  void JournalRemoveVanished();
 
   std::unique_ptr<PendingJournal> journal_;
   std::unique_ptr<DeleteWatch> deleteWatch_;

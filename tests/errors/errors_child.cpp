@@ -22,7 +22,8 @@ __attribute__((noinline)) void ThrowDeep(int depth) {
   std::puts("not reached");
 }
 
-__attribute__((noinline)) void CrashHere() {
+// The sanitizers would stop at the null store before the fault handler sees it.
+__attribute__((noinline, no_sanitize("undefined", "address"))) void CrashHere() {
   *gNowhere = 42;
   std::puts("not reached");
 }

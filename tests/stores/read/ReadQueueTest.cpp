@@ -64,14 +64,17 @@ TEST_F(ReadStoreTest, PendingLinesComeBackAtStartInTheirOrder) {
     auto store = OpenStore();
     EXPECT_EQ(Lines(*store), (Lines_{Smdr(1), Smdr(2), Smdr(3)}));
     EXPECT_EQ(Reports(*store), (Lines_{"", "31/05/2024 08:15:00\r\nrefused", ""}));
-    // The operator's delete reaches the disk; a new line goes behind the rest.
+    // Deletes reach the disk, one record or several at once; new lines go
+    // behind the rest.
+    store->AcceptLine(Smdr(4));
+    store->AcceptLine(Smdr(5));
     ASSERT_TRUE(store->GoTo(1));
     ASSERT_TRUE(store->Delete());
-    store->AcceptLine(Smdr(4));
+    ASSERT_EQ(store->DeleteIds({store->RecordId(2), store->RecordId(4)}), 2);
   }
   auto store = OpenStore();
-  EXPECT_EQ(Lines(*store), (Lines_{Smdr(2), Smdr(3), Smdr(4)}));
-  EXPECT_EQ(Reports(*store), (Lines_{"31/05/2024 08:15:00\r\nrefused", "", ""}));
+  EXPECT_EQ(Lines(*store), (Lines_{Smdr(2), Smdr(4)}));
+  EXPECT_EQ(Reports(*store), (Lines_{"31/05/2024 08:15:00\r\nrefused", ""}));
 }
 
 // A run killed in the middle of a pass, with a line accepted, one refused,

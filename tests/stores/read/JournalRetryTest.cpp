@@ -1,0 +1,76 @@
+// A journal write that fails is asked about and tried again, so the line is
+// on disk once the operator has mended the cause.
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "ErrorPresenter.h"
+#include "ReadStoreFixture.h"
+
+namespace kx::test {
+namespace {
+
+using Lines_ = std::vector<std::string>;
+
+// The operator: mends the cause, then answers Yes.
+class MendingOperator : public ErrorPresenter {
+ public:
+  bool Ask(const std::string& caption, const std::string&) override {
+    questions.push_back(caption);
+    if (mend) mend();
+    return true;
+  }
+  void ShowError(QWidget*, const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
+  void ShowInfo(QWidget*, const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
+  void CopyToClipboard(const std::string&) override {}
+  void ShowReport(const std::string& report, const std::string&) override { ADD_FAILURE() << report; }
+
+  std::function<void()> mend;
+  Lines_ questions;
+};
+
+class JournalRetry : public ReadStoreTest {
+ protected:
+  void SetUp() override { ErrorPresenterSet(&op); }
+  void TearDown() override { ErrorPresenterSet(nullptr); }
+
+  // Makes every `what` (INSERT, UPDATE, DELETE) on the journal fail, through
+  // a second connection, until the operator is asked.
+  void FailEvery(const std::string& what) {
+    Sql("CREATE TRIGGER refuse BEFORE " + what + " ON pending BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    op.mend = [this] { Sql("DROP TRIGGER refuse"); };
+  }
+  static void Sql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(PendingJournal::DefaultPath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+  MendingOperator op;
+};
+
+TEST_F(JournalRetry, EveryKindOfWriteIsRetriedUntilItHolds) {
+  auto store = OpenStore();
+  store->SetUploader(&uploader);
+  uploader.fallback = {Outcome::Refused, "refused", {}};
+
+  FailEvery("INSERT");  // the line itself
+  store->AcceptLine(Smdr(1));
+  EXPECT_EQ(op.questions, (Lines_{"Open failed"}));
+  EXPECT_EQ(DiskLines(), (Lines_{Smdr(1)}));
+
+  FailEvery("UPDATE");  // its report
+  store->SendData();
+  EXPECT_EQ(op.questions.size(), 2u);
+  EXPECT_EQ(DiskReports(), (Lines_{"refused"}));
+
+  FailEvery("DELETE");  // the operator's delete
+  ASSERT_TRUE(store->GoTo(1));
+  ASSERT_TRUE(store->Delete());
+  EXPECT_EQ(op.questions.size(), 3u);
+  EXPECT_TRUE(DiskLines().empty());
+}
+
+}  // namespace
+}  // namespace kx::test
