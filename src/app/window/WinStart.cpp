@@ -7,9 +7,11 @@
 #include "KxReg.h"
 #include "PendingJournal.h"
 #include "Process.h"
+#include "WinFilterRead.h"
 #include "WinStartLists.h"
-#include "basRead.h"
 #include "bBrowser.h"
+#include "bBrowserRead.h"
+#include "basRead.h"
 
 namespace kx {
 
@@ -25,23 +27,6 @@ const Color kErrorInfoBackground{255, 128, 128};
 
 constexpr Anchor kTopRight = Anchor::Top | Anchor::Right;
 constexpr Anchor kTopStretch = Anchor::Left | Anchor::Top | Anchor::Right;
-
-// Stand-in for the received-line grid: the pending lines, and the failure
-// text of the row the operator picks.
-class ReadGrid : public _bBrowser {
- public:
-  ReadGrid(basRead& store, std::function<void()> picked) : picked_(std::move(picked)) {
-    SetStore(&store);
-    AddRowNumberColumn();
-    AddColumn("BACA", QStringLiteral("BACA"), 600);
-    SetReadOnly(true);
-  }
-  void CellClick(int) override { picked_(); }
-  void CellSelect(int) override { picked_(); }
-
- private:
-  std::function<void()> picked_;
-};
 
 std::unique_ptr<PendingJournal> OpenJournal() { return PendingJournal::Open(PendingJournal::DefaultPath()); }
 
@@ -109,7 +94,8 @@ void WinStart::BuildControls() {
   oCCButtonStartStop->OnClick([this] { ButtonStartStop(); });
 
   oDCbReadArea = std::make_unique<CustomControl>(w, 124, Rect{5, 64, 389, 100});
-  oDCbRead = new ReadGrid(*read_, [this] { capture_->ShowErrorInfo(); });
+  oDCbRead = new bBrowserRead(*read_);
+  oDCbRead->SetShowErrorInfo([this] { capture_->ShowErrorInfo(); });
   oDCbReadArea->Host(oDCbRead);
   oDCErrorInfo = std::make_unique<MultiLineEdit>(w, 125, Rect{394, 64, 136, 83});
   oDCErrorInfo->SetBackground(kErrorInfoBackground);
@@ -242,6 +228,9 @@ void WinStart::ShowErrorInfo(const std::string& text, bool enableDelete) {
     oCCButtonDeleteRead->Disable();
 }
 
-void WinStart::EditFilter(std::vector<std::string>&) {}
+void WinStart::EditFilter(std::vector<std::string>& list) {
+  WinFilterRead dialog(this, list);
+  dialog.ShowModal();
+}
 
 }  // namespace kx

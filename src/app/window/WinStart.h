@@ -16,6 +16,7 @@ namespace kx {
 
 class Capture;
 class _bBrowser;
+class bBrowserRead;
 class basRead;
 
 // The main window: the capture settings, the grids of received lines and of
@@ -88,7 +89,7 @@ class WinStart : public FormWindow, public CaptureView {
   std::unique_ptr<PushButton> oCCButtonFilter;
   std::unique_ptr<PushButton> oCCButtonStartStop;
   std::unique_ptr<CustomControl> oDCbReadArea;
-  _bBrowser* oDCbRead = nullptr;  // owned by its area
+  bBrowserRead* oDCbRead = nullptr;  // owned by its area
   std::unique_ptr<MultiLineEdit> oDCErrorInfo;
   std::unique_ptr<PushButton> oCCButtonDeleteRead;
   std::unique_ptr<CustomControl> oDCbSentArea;

@@ -1,15 +1,17 @@
 // Capture through the main window over a pseudo-terminal: Start as the
 // operator presses it, a line from the exchange reaching the grid of
 // received lines, Stop, and closing the window while capture runs.
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
+#include <QTimer>
 
 #include "BoxSeam.h"
 #include "Capture.h"
 #include "PtyPair.h"
 #include "RecordStore.h"
 #include "WinStartFixture.h"
-#include "bBrowser.h"
+#include "bBrowserRead.h"
 #include "basRead.h"
 
 namespace kx {
@@ -103,6 +105,67 @@ TEST_F(WinStartCapture, IncompleteSettingsKeepTheWindowStopped) {
   EXPECT_EQ(boxes.Shown()[0].text, "No HTTP set yet !");
   EXPECT_FALSE(w.IsStarted());
   EXPECT_TRUE(w.oDCHttp->IsEnabled());
+}
+
+TEST_F(WinStartCapture, PickingALineShowsItsFailureAndDeleteRemovesIt) {
+  WinStart& w = Open();
+  w.ReadStore().AcceptLine("31/05/24 08:15 201 01 0215551234 00:01:05");
+  w.ReadStore().AcceptLine("31/05/24 08:20 202 02 0811223344 00:12:40");
+  w.ReadStore().GoTo(2);
+  w.ReadStore().FieldPut("LASTERROR", "31/05/2024 08:20:00\r\nNo answer: caf\xE9   ");
+  ASSERT_TRUE(WaitFor([&] { return w.oDCbRead->model()->rowCount() == 2; }));
+
+  _bBrowser& grid = *w.oDCbRead;
+  const int column = grid.ColumnOfField("BACA");
+  auto click = [&](int row) {
+    const QRect cell = grid.visualRect(grid.model()->index(row, column));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  click(1);
+  EXPECT_EQ(w.oDCErrorInfo->Text(), "31/05/2024 08:20:00\nNo answer: caf\xE9");
+  EXPECT_TRUE(w.oCCButtonDeleteRead->IsEnabled());
+  click(0);
+  EXPECT_EQ(w.oDCErrorInfo->Text(), "");
+  EXPECT_FALSE(w.oCCButtonDeleteRead->IsEnabled());
+
+  click(1);
+  BoxScript boxes;
+  boxes.Yes();
+  w.oCCButtonDeleteRead->Click();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].text, "Hapus record tersebut ?");
+  ASSERT_EQ(w.ReadStore().LastRec(), 1);
+  w.ReadStore().GoTo(1);
+  EXPECT_EQ(w.ReadStore().FieldGetString("BACA"), "31/05/24 08:15 201 01 0215551234 00:01:05");
+}
+
+TEST_F(WinStartCapture, FilterButtonEditsTheRejectListInItsDialog) {
+  WinStart& w = Open();
+  bool edited = false;
+  // The dialog is modal: act on it once it is up.
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    auto* grid = dialog->findChild<_bBrowser*>();
+    RecordStore* rows = grid ? grid->Store() : nullptr;
+    if (rows && rows->Append() && rows->FieldPut("FILTER", "TOTAL")) {
+      rows->Commit();
+      edited = true;
+    }
+    dialog->close();
+  });
+  w.oCCButtonFilter->Click();
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(w.CaptureControl().aFilterRead,
+            (std::vector<std::string>{"INCOMING", "DATE", "-------------", "TOTAL"}));
+  EXPECT_EQ(KxRegGetStringEx("Filter", "Filter_004", ""), "TOTAL");
+
+  // The next line with that word is dropped.
+  w.ButtonStartStop();
+  ASSERT_TRUE(w.IsStarted());
+  ASSERT_TRUE(pty.Write("TOTAL CALLS TODAY 000123\r\n31/05/24 08:15 201 01 0215551234 00:01:05\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return w.ReadStore().LastRec() == 1; }));
+  EXPECT_EQ(w.ReadStore().FieldGetString("BACA"), "31/05/24 08:15 201 01 0215551234 00:01:05");
 }
 
 }  // namespace
