@@ -1,7 +1,9 @@
 #include "WinStart.h"
 
 #include <QLabel>
+#include <QWidget>
 
+#include "AppIcon.h"
 #include "Boxes.h"
 #include "Capture.h"
 #include "KxReg.h"
@@ -55,6 +57,7 @@ WinStart::WinStart(Window* owner) : FormWindow(owner, kTemplateSize), read_(std:
   BuildControls();
   SetCaption(Ret_Build());
   SetQuitOnClose(true);
+  Widget()->setWindowIcon(AppIcon());
   capture_ = std::make_unique<Capture>(*this, *read_, Handle(),
                                        [this](const std::string& address) { uploadAddress_ = address; });
 }

@@ -46,6 +46,7 @@ TEST_F(WinStartOpen, FirstRunState) {
   EXPECT_TRUE(w.HasTimer(Capture::kRetryTimerId));
   EXPECT_EQ(w.CaptureControl().aFilterRead, (std::vector<std::string>{"INCOMING", "DATE", "-------------"}));
   EXPECT_NE(w.GetStatusBar(), nullptr);
+  EXPECT_FALSE(w.Widget()->windowIcon().isNull());
 
   // Opening reads; only Start writes.
   EXPECT_EQ(KxRegGetStringEx("Setting", "Port", "<none>"), "<none>");
