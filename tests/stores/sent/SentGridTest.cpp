@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <map>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -43,9 +44,11 @@ void ClickCaption(_bBrowser& grid, int column) {
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
-std::vector<std::string> Marks(const _bBrowser& grid) {
-  std::vector<std::string> out;
-  for (int c = 0; c < grid.ColumnCount(); ++c) out.push_back(grid.SortMark(c));
+// The columns whose caption carries a mark, with the mark.
+std::map<int, std::string> Marked(const _bBrowser& grid) {
+  std::map<int, std::string> out;
+  for (int c = 0; c < grid.ColumnCount(); ++c)
+    if (!grid.SortMark(c).empty()) out[c] = grid.SortMark(c);
   return out;
 }
 
@@ -179,13 +182,13 @@ TEST_F(SentGrid, CaptionClicksSortByDateThenCost) {
 
   ClickCaption(*grid, cost);
   EXPECT_EQ(ShownRecords(*grid), (std::vector<int>{2, 3, 1, 4}));
-  EXPECT_EQ(Marks(*grid), (std::vector<std::string>{"", "", "", "", "", "", "", "", "5", ""}));
+  EXPECT_EQ(Marked(*grid), (std::map<int, std::string>{{cost, "5"}}));
   EXPECT_TRUE(grid->SortMarkLeft(cost));
   EXPECT_EQ(CellShown(*grid, 3, cost), "250.000,00");
 
   ClickCaption(*grid, 0);  // "No." never sorts
   EXPECT_EQ(ShownRecords(*grid), (std::vector<int>{2, 3, 1, 4}));
-  EXPECT_EQ(grid->SortMark(cost), "5");
+  EXPECT_EQ(Marked(*grid), (std::map<int, std::string>{{cost, "5"}}));
   EXPECT_EQ(store.OrderCount(), 2);
 }
 
@@ -202,7 +205,7 @@ TEST_F(SentGrid, ReturnToOriginalSortingShowsStoreOrderFromTheFirstRecord) {
   EXPECT_EQ(ShownRecords(*grid), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(store.RecNo(), 1);
   EXPECT_EQ(grid->currentIndex().row(), 0);
-  EXPECT_EQ(Marks(*grid), std::vector<std::string>(10, ""));
+  EXPECT_TRUE(Marked(*grid).empty());
 
   Language indonesian(1);
   basSent other;
