@@ -40,8 +40,8 @@ TEST_F(SentUpload, PostsTheLineWithoutSurroundingBlanksAndBytesUnchanged) {
   } cases[] = {
       {server.Address(), "   31/05/24 08:15 201 01 1234 00:01:05  ", "/_uploadrec.php",
        "31/05/24 08:15 201 01 1234 00:01:05"},
-      {" HTTP://" + server.Address() + "/app/cdr ", "\t 31/05/24 CAF\xC9 \xFF\x80\x01 \"x\" 201", "/app/cdr/_uploadrec.php",
-       "31/05/24 CAF\xC9 \xFF\x80\x01 \"x\" 201"},
+      {" HTTP://" + server.Address() + "/app/cdr ", "\t 31/05/24 CAF\xC9 \xFF\x80\x01 \"x\" 201",
+       "/app/cdr/_uploadrec.php", "31/05/24 CAF\xC9 \xFF\x80\x01 \"x\" 201"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -63,7 +63,8 @@ TEST_F(SentUpload, BlankLineOrAddressSendsNothing) {
   TestHttpServer server({.body = "{}"});
   struct Case {
     std::string address, line;
-  } cases[] = {{server.Address(), ""}, {server.Address(), " \t "}, {"", "31/05/24 08:15 201"}, {"  ", "31/05/24 08:15 201"}};
+  } cases[] = {
+      {server.Address(), ""}, {server.Address(), " \t "}, {"", "31/05/24 08:15 201"}, {"  ", "31/05/24 08:15 201"}};
   for (const auto& c : cases) {
     sent.cHttpLokasi = c.address;
     std::string report = "left over";
@@ -111,7 +112,8 @@ TEST_F(SentUpload, TheAnswerObjectBecomesTheCallRecord) {
   ASSERT_EQ(sent.LastRec(), 3);
   EXPECT_EQ(Number("ID"), 0);
   EXPECT_EQ(sent.FieldGetDate("TANGGAL"), Date{});
-  for (const char* field : {"JAM", "EXTENSION", "LINE", "NO_TELP", "KETERANGAN", "DURASI"}) EXPECT_EQ(Text(field), "") << field;
+  for (const char* field : {"JAM", "EXTENSION", "LINE", "NO_TELP", "KETERANGAN", "DURASI"})
+    EXPECT_EQ(Text(field), "") << field;
   EXPECT_EQ(Number("DURASI_DTK"), 0);
   EXPECT_EQ(Number("BIAYA"), 0);
   EXPECT_EQ(sent.LastStoredId(), 0);
@@ -151,15 +153,26 @@ TEST_F(SentUpload, EveryFailureLeavesAReportAndNoRecord) {
     std::string answer;  // what the report quotes
     std::string reason;  // empty: the parser's own message
   } cases[] = {
-      {"refused connection", {}, "127.0.0.1:" + std::to_string(test::ClosedPort()), Outcome::NoAnswer, requestError, ""},
+      {"refused connection",
+       {},
+       "127.0.0.1:" + std::to_string(test::ClosedPort()),
+       Outcome::NoAnswer,
+       requestError,
+       ""},
       {"name does not resolve", {}, "kx-upload.invalid", Outcome::NoAnswer, requestError, ""},
       {"never answers", test::SilentReply(), "", Outcome::NoAnswer, requestError, ""},
       {"closes mid-answer",
        {.behaviour = HttpReply::Behaviour::CloseMidAnswer, .body = test::kExampleAnswer},
-       "", Outcome::Refused, "HTTP: Answer cut short by the server\r\n/_uploadrec.php", ""},
+       "",
+       Outcome::Refused,
+       "HTTP: Answer cut short by the server\r\n/_uploadrec.php",
+       ""},
       {"HTML error page",
        {.status = 500, .reason = "Internal Server Error", .headers = {"Content-Type: text/html"}, .body = page},
-       "", Outcome::Refused, page, ""},
+       "",
+       Outcome::Refused,
+       page,
+       ""},
       {"empty answer", {.body = ""}, "", Outcome::Refused, "", ""},
       {"ERROR: answer", {.body = refusal}, "", Outcome::Refused, refusal, refusal},
       {"array answer", {.body = array}, "", Outcome::Refused, array, basSent::kNotAnObject},
