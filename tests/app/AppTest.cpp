@@ -13,6 +13,7 @@
 #include "Process.h"
 #include "ProgramLocation.h"
 #include "PtyPair.h"
+#include "TestHttpServer.h"
 #include "SplashScreen.h"
 #include "TempHome.h"
 #include "WinStart.h"
@@ -72,6 +73,7 @@ TEST_F(AppStart, ProgramOnANetworkFileSystemIsRefused) {
 }
 
 TEST_F(AppStart, SplashGoesAfterAboutASecondWhileStartRuns) {
+  test::ProxyEnv direct;
   test::PtyPair pty;
   App app;
   const auto shown = std::chrono::steady_clock::now();

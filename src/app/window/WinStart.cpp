@@ -11,9 +11,10 @@
 #include "Process.h"
 #include "WinFilterRead.h"
 #include "WinStartLists.h"
-#include "bBrowser.h"
 #include "bBrowserRead.h"
+#include "bBrowserSent.h"
 #include "basRead.h"
+#include "basSent.h"
 
 namespace kx {
 
@@ -53,13 +54,17 @@ Label& StatusLabel(Label& label) {
 
 }  // namespace
 
-WinStart::WinStart(Window* owner) : FormWindow(owner, kTemplateSize), read_(std::make_unique<basRead>(OpenJournal())) {
+WinStart::WinStart(Window* owner)
+    : FormWindow(owner, kTemplateSize),
+      sent_(std::make_unique<basSent>()),
+      read_(std::make_unique<basRead>(OpenJournal())) {
+  read_->SetUploader(sent_.get());
   BuildControls();
   SetCaption(Ret_Build());
   SetQuitOnClose(true);
   Widget()->setWindowIcon(AppIcon());
   capture_ = std::make_unique<Capture>(*this, *read_, Handle(),
-                                       [this](const std::string& address) { uploadAddress_ = address; });
+                                       [this](const std::string& address) { sent_->cHttpLokasi = address; });
 }
 
 WinStart::~WinStart() = default;
@@ -106,7 +111,7 @@ void WinStart::BuildControls() {
   oCCButtonDeleteRead->Disable();
   oCCButtonDeleteRead->OnClick([this] { ButtonDeleteRead(); });
   oDCbSentArea = std::make_unique<CustomControl>(w, 127, Rect{5, 164, 525, 202});
-  oDCbSent = new _bBrowser;
+  oDCbSent = new bBrowserSent(*sent_);
   oDCbSentArea->Host(oDCbSent);
 
   for (Label* label : {oDCPortText.get(), oDCBaudRateText.get(), oDCDataBitsText.get(), oDCParityText.get(),

@@ -15,9 +15,10 @@
 namespace kx {
 
 class Capture;
-class _bBrowser;
 class bBrowserRead;
+class bBrowserSent;
 class basRead;
+class basSent;
 
 // The main window: the capture settings, the grids of received lines and of
 // uploaded records, the failure text of the selected line and the Filter,
@@ -27,8 +28,8 @@ class basRead;
 class WinStart : public FormWindow, public CaptureView {
  private:
   // Declared before the controls: the grids that show them go first.
+  std::unique_ptr<basSent> sent_;  // takes the uploads of read_
   std::unique_ptr<basRead> read_;
-  std::string uploadAddress_;
 
  public:
   static constexpr Size kTemplateSize{535, 371};
@@ -51,7 +52,7 @@ class WinStart : public FormWindow, public CaptureView {
 
   Capture& CaptureControl() const { return *capture_; }
   basRead& ReadStore() const { return *read_; }
-  const std::string& UploadAddress() const { return uploadAddress_; }
+  basSent& SentStore() const { return *sent_; }
 
   // What the capture control asks of its view.
   CaptureSettings Settings() const override;
@@ -93,7 +94,7 @@ class WinStart : public FormWindow, public CaptureView {
   std::unique_ptr<MultiLineEdit> oDCErrorInfo;
   std::unique_ptr<PushButton> oCCButtonDeleteRead;
   std::unique_ptr<CustomControl> oDCbSentArea;
-  _bBrowser* oDCbSent = nullptr;  // owned by its area
+  bBrowserSent* oDCbSent = nullptr;  // owned by its area
 
  private:
   void BuildControls();

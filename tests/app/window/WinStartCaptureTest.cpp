@@ -9,10 +9,14 @@
 #include "BoxSeam.h"
 #include "Capture.h"
 #include "PtyPair.h"
+#include "SentTestSupport.h"
+#include "TestHttpServer.h"
 #include "RecordStore.h"
 #include "WinStartFixture.h"
 #include "bBrowserRead.h"
 #include "basRead.h"
+#include "basSent.h"
+#include "bBrowserSent.h"
 
 namespace kx {
 namespace {
@@ -35,6 +39,7 @@ class WinStartCapture : public test::WinStartFixture {
     return model->data(model->index(row, column)).toString().toStdString();
   }
 
+  test::ProxyEnv direct;  // uploads go straight to 127.0.0.1
   test::PtyPair pty;
 };
 
@@ -65,6 +70,41 @@ TEST_F(WinStartCapture, StartReceivesLinesIntoTheGridAndStopEndsIt) {
   EXPECT_TRUE(w.oDCPort->IsEnabled());
   EXPECT_TRUE(w.oCCButtonFilter->IsEnabled());
   EXPECT_EQ(w.oDCStatusText->Text(), "");
+}
+
+TEST_F(WinStartCapture, UploadedLinesMoveToTheSentGridAndTheRetryTickRetriesFailures) {
+  test::HttpReply refuse;
+  refuse.status = 500;
+  refuse.reason = "Internal Server Error";
+  refuse.body = "database is down";
+  test::TestHttpServer server(refuse);
+  KxRegWriteString("Setting", "Http", server.Address());
+  WinStart& w = Open();
+  w.ButtonStartStop();
+  ASSERT_TRUE(w.IsStarted());
+  EXPECT_EQ(w.SentStore().cHttpLokasi, server.Address());
+
+  ASSERT_TRUE(pty.Write("31/05/24 08:15 201 01 0215551234 00:01:05\r\n"));
+  // The events must run meanwhile: the port is read on this thread.
+  ASSERT_TRUE(WaitFor([&] {
+    return server.RequestCount() == 1 && !w.ReadStore().lOnProcess() && w.ReadStore().LastRec() == 1;
+  }));
+  w.ReadStore().GoTo(1);
+  EXPECT_NE(w.ReadStore().FieldGetString("LASTERROR").find("database is down"), std::string::npos);
+  EXPECT_EQ(w.SentStore().LastRec(), 0);
+
+  test::HttpReply accept;
+  accept.body = test::kExampleAnswer;
+  server.SetReply(accept);
+  w.Dispatch(Event{WM_TIMER, Capture::kRetryTimerId, 0});
+  EXPECT_EQ(server.RequestCount(), 2u);
+  EXPECT_EQ(w.ReadStore().LastRec(), 0);
+  ASSERT_EQ(w.SentStore().LastRec(), 1);
+  ASSERT_TRUE(WaitFor([&] { return w.oDCbSent->model()->rowCount() == 1 && w.oDCbRead->model()->rowCount() == 0; }));
+
+  // Ticks of other timers are not the retry.
+  w.Dispatch(Event{WM_TIMER, 1234, 0});
+  EXPECT_EQ(server.RequestCount(), 2u);
 }
 
 TEST_F(WinStartCapture, ClosingWhileCaptureRunsClosesTheLinkFirst) {

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   {
     kx::WinStart w;
     w.Show();
+    QApplication::processEvents();
     w.ReadStore().AcceptLine("31/05/24 08:15 201 01 0215551234 00:01:05");
     w.ReadStore().GoTo(1);
     w.ReadStore().FieldPut("LASTERROR", "31/05/2024 08:15:00\r\nNo answer from 127.0.0.1:9");
