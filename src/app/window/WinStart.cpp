@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <optional>
 
 #include "AppIcon.h"
 #include "Boxes.h"
@@ -43,13 +44,12 @@ void Fill(ComboList& list, const std::vector<ListItem>& items) {
   for (const ListItem& item : items) list.AddItem(item.text, ControlValue(item.value));
 }
 
-Label& StatusLabel(Label& label) {
+void StatusLabel(Label& label) {
   label.SetFont(kLabelFont);
   label.SetTextColor(kStatusText);
   label.SetBackground(kStatusBackground);
   // The line being assembled runs longer than the label is wide.
   static_cast<QLabel*>(label.Widget())->setWordWrap(true);
-  return label;
 }
 
 }  // namespace
