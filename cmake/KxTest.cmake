@@ -8,6 +8,8 @@ function(kx_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} kx_test_support GTest::gtest_main GTest::gtest GTest::gmock Threads::Threads)
   # A test file may define its own main (Qt tests need an application object);
   # the linker then leaves gtest_main out.
+  # Test code itself builds faster unoptimized; the code under test keeps its flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)

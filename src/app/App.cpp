@@ -6,6 +6,7 @@
 #include "ErrorHandler.h"
 #include "EventLoop.h"
 #include "KxReg.h"
+#include "PendingEvents.h"
 #include "Paths.h"
 #include "Process.h"
 #include "ProgramLocation.h"
@@ -47,10 +48,8 @@ void App::Initialize() {
   AppReleaseSet(BuildReleaseText());
   ErrorValuesRefresh();
   RegistryObjectSet(std::make_unique<Class_HKCU>());
-  // No SetPendingEventsHook: the net layer's hook runner and the toolkit's
-  // event processing share the name kx::ProcessPendingEvents, so the hook's
-  // object cannot be linked beside the toolkit; the HTTP client's call
-  // lands on the toolkit's routine directly until one of them is renamed.
+  // Uploads let the window run its pending events while they wait.
+  SetPendingEventsHook([] { ProcessPendingEvents(); });
 }
 
 void App::OpenMainWindow(const std::string& commandTail) {

@@ -169,7 +169,7 @@ struct cHttp::Impl {
       auto now = std::chrono::steady_clock::now();
       if (now - lastEvents >= kEventPeriod) {
         lastEvents = now;
-        ProcessPendingEvents();
+        RunPendingEventsHook();
       }
     }
     return result;
@@ -205,13 +205,13 @@ std::string cHttp::GetDocumentByForm(const std::string& host, const std::string&
     d.target = ParseHostPort(host);
     d.connectionOpen = d.target.has_value();
   }
-  ProcessPendingEvents();
+  RunPendingEventsHook();
   if (!d.connectionOpen) {
     d.detail = "no usable host name and port in \"" + host + "\"";
     return kHttpConnectError;
   }
   bool prepared = d.Prepare(path, body, headers.value_or("Content-Type: application/x-www-form-urlencoded\r\n"));
-  ProcessPendingEvents();
+  RunPendingEventsHook();
   CURLcode rc = prepared ? d.Transfer() : CURLE_FAILED_INIT;
 
   long status = 0;

@@ -15,7 +15,7 @@ std::function<void()> SetPendingEventsHook(std::function<void()> hook) {
   return std::exchange(Hook(), std::move(hook));
 }
 
-void ProcessPendingEvents() {
+void RunPendingEventsHook() {
   // A copy, so a hook that replaces itself while it runs stays alive.
   if (auto hook = Hook()) hook();
 }

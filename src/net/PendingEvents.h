@@ -11,6 +11,6 @@ namespace kx {
 std::function<void()> SetPendingEventsHook(std::function<void()> hook);
 
 // Runs the installed hook, if any.
-void ProcessPendingEvents();
+void RunPendingEventsHook();
 
 }  // namespace kx
