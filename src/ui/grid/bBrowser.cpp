@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "RecordTableModel.h"
 #include "SortHeader.h"
@@ -167,6 +168,15 @@ bool _bBrowser::GoNextCell() {
   if (row + 1 >= rows || first < 0) return false;
   setCurrentIndex(model_->index(row + 1, first));
   return true;
+}
+
+void _bBrowser::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  // A cell wider than the view (a 900-pixel line) would be scrolled to its
+  // end; keep the operator's sideways position and follow only the rows.
+  const int sideways = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  if (index.isValid() && columnWidth(index.column()) > viewport()->width())
+    horizontalScrollBar()->setValue(sideways);
 }
 
 void _bBrowser::FocusPreviousControl() {
