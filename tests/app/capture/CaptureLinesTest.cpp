@@ -16,14 +16,7 @@ struct Rig {
   NotifyQueue queue{[](uint32_t, uintptr_t, intptr_t) {}};
   Capture capture{view, read, queue, nullptr};
 
-  std::vector<std::string> Stored() {
-    std::vector<std::string> out;
-    for (int i = 1; i <= read.LastRec(); ++i) {
-      read.GoTo(i);
-      out.push_back(read.FieldGetString("BACA"));
-    }
-    return out;
-  }
+  std::vector<std::string> Stored() { return test::StoredLines(read); }
 };
 
 const std::string k18 = "123456789012345678";

@@ -55,14 +55,7 @@ class CaptureLinks : public ::testing::Test {
     RegistryObjectSet(nullptr);
   }
 
-  std::vector<std::string> Stored() {
-    std::vector<std::string> out;
-    for (int i = 1; i <= read.LastRec(); ++i) {
-      read.GoTo(i);
-      out.push_back(read.FieldGetString("BACA"));
-    }
-    return out;
-  }
+  std::vector<std::string> Stored() { return test::StoredLines(read); }
 
   // Runs the owner's side until `done` or the deadline.
   bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CaptureView.h"
+#include "basRead.h"
 
 namespace kx::test {
 
@@ -34,5 +35,15 @@ class RecordingView : public CaptureView {
   Focus focus = Focus::Port;
   std::vector<std::string> errors, questions, rejected, linkStatus, filterAfterEdit;
 };
+
+// The lines in the store, in record order.
+inline std::vector<std::string> StoredLines(basRead& read) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= read.LastRec(); ++i) {
+    read.GoTo(i);
+    out.push_back(read.FieldGetString("BACA"));
+  }
+  return out;
+}
 
 }  // namespace kx::test
