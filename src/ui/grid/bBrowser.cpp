@@ -169,7 +169,15 @@ bool _bBrowser::GoNextCell() {
   return true;
 }
 
-void _bBrowser::FocusPreviousControl() { focusNextPrevChild(false); }
+void _bBrowser::FocusPreviousControl() {
+  // QTableView takes a focus step as a move between its own cells while Tab
+  // navigation is on, so walk the window's focus chain ourselves.
+  for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+    if (isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    w->setFocus(Qt::BacktabFocusReason);
+    return;
+  }
+}
 
 void _bBrowser::CellClick(int) {}
 void _bBrowser::CellSelect(int) {}

@@ -216,10 +216,20 @@ TEST(Browser, ContextMenuItemsRunTheirCommands) {
 }
 
 TEST(Browser, FocusPreviousControlMovesToTheControlBefore) {
+  // With rows and Tab navigation on, a plain focus step would only move
+  // between the grid's own cells.
+  RecordStore store({{"T", FieldType::Character, 10}});
+  for (const char* t : {"a", "b", "c"}) {
+    store.Append();
+    store.FieldPut("T", t);
+  }
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
   auto* before = new QLineEdit(&window);
   auto* grid = new _bBrowser(&window);
+  grid->SetStore(&store);
+  grid->AddColumn("T", "T");
+  grid->AddColumn("T", "again");
   layout->addWidget(before);
   layout->addWidget(grid);
   window.show();
