@@ -158,6 +158,7 @@ void DemoExchange::AnswerPoll() {
   if (!client_ || phase_ != Phase::LoggedIn || !pollOwed_ || buffer_.empty()) return;
   std::string line = std::move(buffer_.front());
   buffer_.pop_front();
+  pollOwed_ = false;  // answered, though the line is still on its way
   lock.unlock();
   const bool sent = SendAll(client_.get(), line + "\r\n");
   lock.lock();
@@ -168,7 +169,6 @@ void DemoExchange::AnswerPoll() {
     return;
   }
   sent_.push_back(std::move(line));
-  pollOwed_ = false;
   unconfirmed_ = true;
 }
 

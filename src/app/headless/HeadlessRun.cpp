@@ -16,9 +16,9 @@
 #include "PendingJournal.h"
 #include "Registry.h"
 #include "SignalWatch.h"
-#include "StandInRecords.h"
 #include "StoppableUploader.h"
 #include "basRead.h"
+#include "basSent.h"
 
 namespace kx {
 namespace {
@@ -83,8 +83,8 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
     return 1;
   }
   basRead read(std::move(journal));
-  StandInRecords sent;
-  view.SetStoredIdSource([&] { return sent.lastId; });
+  basSent sent;
+  view.SetStoredIdSource([&] { return sent.LastStoredId(); });
   StoppableUploader uploader(sent, stopping);
   read.SetUploader(&uploader);
   read.SetObserver(&view);

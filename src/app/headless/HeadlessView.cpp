@@ -88,8 +88,7 @@ void HeadlessView::LineQueued(const std::string& line, bool) {
 
 void HeadlessView::UploadAccepted(const std::string& line) {
   passActivity_ = true;
-  const auto id = storedId_ ? storedId_() : std::nullopt;
-  Say("uploaded: ID " + (id ? std::to_string(*id) : std::string("?")) + ": " + PrintableLine(line));
+  Say("uploaded: ID " + std::to_string(storedId_ ? storedId_() : 0) + ": " + PrintableLine(line));
 }
 
 void HeadlessView::UploadFailed(const std::string& line, const std::string& report) {

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +20,7 @@ class HeadlessView : public CaptureView, public PendingLineObserver {
   HeadlessView(CaptureSettings settings, std::FILE* out, std::FILE* err);
 
   // Where "uploaded" finds the ID of the record just stored.
-  void SetStoredIdSource(std::function<std::optional<int64_t>()> source) { storedId_ = std::move(source); }
+  void SetStoredIdSource(std::function<int64_t()> source) { storedId_ = std::move(source); }
   // A line of our own on standard output.
   void Say(const std::string& text);
   bool ErrorShown() const { return errorShown_; }
@@ -48,7 +47,7 @@ class HeadlessView : public CaptureView, public PendingLineObserver {
   CaptureSettings settings_;
   std::FILE* out_;
   std::FILE* err_;
-  std::function<std::optional<int64_t>()> storedId_;
+  std::function<int64_t()> storedId_;
   bool errorShown_ = false;
   // The count is printed after a pass that did something or changed it, not
   // after every quiet retry tick.

@@ -40,7 +40,7 @@ TEST(HeadlessText, PendingCountFollowsPassesThatDidSomething) {
   std::size_t size = 0;
   std::FILE* out = open_memstream(&text, &size);
   HeadlessView view({}, out, stderr);
-  view.SetStoredIdSource([] { return std::optional<int64_t>(42); });
+  view.SetStoredIdSource([] { return int64_t{42}; });
   view.PassEnded(0);  // the first count is always told
   view.PassEnded(0);  // a quiet retry tick
   view.LineQueued("line one", false);
