@@ -1,0 +1,67 @@
+#include "WinStartLists.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace kx {
+
+const std::vector<ListItem>& BaudRateItems() {
+  static const std::vector<ListItem> items = {
+      {"110", 110},     {"300", 300},     {"600", 600},     {"1200", 1200},     {"2400", 2400},
+      {"4800", 4800},   {"9600", 9600},   {"14400", 14400}, {"19200", 19200},   {"38400", 38400},
+      {"56000", 56000}, {"128000", 128000}, {"256000", 256000}};
+  return items;
+}
+
+const std::vector<ListItem>& DataBitsItems() {
+  static const std::vector<ListItem> items = {{"7", 7}, {"8", 8}};
+  return items;
+}
+
+const std::vector<ListItem>& ParityItems() {
+  static const std::vector<ListItem> items = {{"Odd", 1}, {"Even", 2}, {"Mark", 3}, {"Space", 4}, {"None", 0}};
+  return items;
+}
+
+const std::vector<ListItem>& StopBitsItems() {
+  static const std::vector<ListItem> items = {{"1", 0}, {"2", 2}};
+  return items;
+}
+
+namespace {
+
+// Entries of `dir` whose names start with `prefix`, sorted.
+std::vector<std::string> Entries(const std::filesystem::path& dir, const std::string& prefix) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) found.push_back(it->path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool IsDevice(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_character_file(path, ec);
+}
+
+}  // namespace
+
+std::vector<std::string> PortNames(const std::string& storedPort, const std::string& devRoot) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= 20; ++n) names.push_back("COM" + std::to_string(n));
+  const std::filesystem::path root(devRoot);
+  for (const auto& [dir, prefix] : {std::pair{root, "ttyUSB"}, std::pair{root, "ttyACM"},
+                                    std::pair{root / "serial" / "by-id", ""}})
+    for (std::string& path : Entries(dir, prefix))
+      if (IsDevice(path)) names.push_back(std::move(path));
+  if (!storedPort.empty() && storedPort.front() == '/' && IsDevice(storedPort) &&
+      std::find(names.begin(), names.end(), storedPort) == names.end())
+    names.push_back(storedPort);
+  return names;
+}
+
+}  // namespace kx

@@ -1,0 +1,212 @@
+// Capture through the main window over a pseudo-terminal: Start as the
+// operator presses it, a line from the exchange reaching the grid of
+// received lines, Stop, and closing the window while capture runs.
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+
+#include "BoxSeam.h"
+#include "Capture.h"
+#include "PtyPair.h"
+#include "SentTestSupport.h"
+#include "TestHttpServer.h"
+#include "RecordStore.h"
+#include "WinStartFixture.h"
+#include "bBrowserRead.h"
+#include "basRead.h"
+#include "basSent.h"
+#include "bBrowserSent.h"
+
+namespace kx {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WinStartCapture : public test::WinStartFixture {
+ protected:
+  void SetUp() override {
+    WinStartFixture::SetUp();
+    KxRegWriteString("Setting", "Port", pty.SlavePath());
+    KxRegWriteString("Setting", "TCP", "");
+    KxRegWriteString("Setting", "Http", "127.0.0.1:9");
+    KxRegWriteDword("Setting", "BaudRate", 9600);
+    KxRegWriteWord("Setting", "DataBits", 8);
+  }
+
+  std::string GridCell(int row, int column) {
+    const QAbstractItemModel* model = window->oDCbRead->model();
+    return model->data(model->index(row, column)).toString().toStdString();
+  }
+
+  test::ProxyEnv direct;  // uploads go straight to 127.0.0.1
+  test::PtyPair pty;
+};
+
+TEST_F(WinStartCapture, StartReceivesLinesIntoTheGridAndStopEndsIt) {
+  WinStart& w = Open();
+  ASSERT_EQ(w.oDCPort->Text(), pty.SlavePath());
+  w.oCCButtonStartStop->Click();
+  ASSERT_TRUE(w.IsStarted());
+  EXPECT_EQ(w.oCCButtonStartStop->Text(), "Stop");
+  EXPECT_EQ(w.oDCStatusText->Text(), "Running...");
+  EXPECT_FALSE(w.oDCPort->IsEnabled());
+  EXPECT_FALSE(w.oCCButtonFilter->IsEnabled());
+  EXPECT_EQ(pty.Read(2), "\r\n");
+  EXPECT_EQ(KxRegGetStringEx("Setting", "Port", ""), pty.SlavePath());
+
+  ASSERT_TRUE(pty.Write("31/05/24 08:15 201 01 02155"));
+  ASSERT_TRUE(WaitFor([&] { return w.oDCStatusText->Text() == "Read: 31/05/24 08:15 201 01 02155"; }));
+  ASSERT_TRUE(pty.Write("51234 00:01:05\r\n  DATE   TIME   EXT\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return w.oDCStatusText->Text() == "Running..." && w.ReadStore().LastRec() >= 1; }));
+  ASSERT_EQ(w.ReadStore().LastRec(), 1);  // the caption line is rejected
+  EXPECT_EQ(w.ReadStore().FieldGetString("BACA"), "31/05/24 08:15 201 01 0215551234 00:01:05");
+  ASSERT_TRUE(WaitFor([&] { return w.oDCbRead->model()->rowCount() == 1; }));
+  EXPECT_EQ(GridCell(0, w.oDCbRead->ColumnOfField("BACA")), "31/05/24 08:15 201 01 0215551234 00:01:05");
+
+  w.oCCButtonStartStop->Click();
+  EXPECT_FALSE(w.IsStarted());
+  EXPECT_EQ(w.oCCButtonStartStop->Text(), "Start");
+  EXPECT_TRUE(w.oDCPort->IsEnabled());
+  EXPECT_TRUE(w.oCCButtonFilter->IsEnabled());
+  EXPECT_EQ(w.oDCStatusText->Text(), "");
+}
+
+TEST_F(WinStartCapture, UploadedLinesMoveToTheSentGridAndTheRetryTickRetriesFailures) {
+  test::HttpReply refuse;
+  refuse.status = 500;
+  refuse.reason = "Internal Server Error";
+  refuse.body = "database is down";
+  test::TestHttpServer server(refuse);
+  KxRegWriteString("Setting", "Http", server.Address());
+  WinStart& w = Open();
+  w.ButtonStartStop();
+  ASSERT_TRUE(w.IsStarted());
+  EXPECT_EQ(w.SentStore().cHttpLokasi, server.Address());
+
+  ASSERT_TRUE(pty.Write("31/05/24 08:15 201 01 0215551234 00:01:05\r\n"));
+  // The events must run meanwhile: the port is read on this thread.
+  ASSERT_TRUE(WaitFor([&] {
+    return server.RequestCount() == 1 && !w.ReadStore().lOnProcess() && w.ReadStore().LastRec() == 1;
+  }));
+  w.ReadStore().GoTo(1);
+  EXPECT_NE(w.ReadStore().FieldGetString("LASTERROR").find("database is down"), std::string::npos);
+  EXPECT_EQ(w.SentStore().LastRec(), 0);
+
+  test::HttpReply accept;
+  accept.body = test::kExampleAnswer;
+  server.SetReply(accept);
+  w.Dispatch(Event{WM_TIMER, Capture::kRetryTimerId, 0});
+  EXPECT_EQ(server.RequestCount(), 2u);
+  EXPECT_EQ(w.ReadStore().LastRec(), 0);
+  ASSERT_EQ(w.SentStore().LastRec(), 1);
+  ASSERT_TRUE(WaitFor([&] { return w.oDCbSent->model()->rowCount() == 1 && w.oDCbRead->model()->rowCount() == 0; }));
+
+  // Ticks of other timers are not the retry.
+  w.Dispatch(Event{WM_TIMER, 1234, 0});
+  EXPECT_EQ(server.RequestCount(), 2u);
+}
+
+TEST_F(WinStartCapture, ClosingWhileCaptureRunsClosesTheLinkFirst) {
+  WinStart& w = Open();
+  w.ButtonStartStop();
+  ASSERT_TRUE(w.IsStarted());
+
+  // Note the capture state at the moment the window leaves the screen.
+  struct HideWatch : QObject {
+    WinStart* window;
+    int hides = 0;
+    bool startedAtHide = true;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Hide) {
+        ++hides;
+        startedAtHide = window->IsStarted();
+      }
+      return false;
+    }
+  } watch;
+  watch.window = &w;
+  w.Widget()->installEventFilter(&watch);
+
+  w.Close();
+  EXPECT_EQ(watch.hides, 1);
+  EXPECT_FALSE(watch.startedAtHide);
+  EXPECT_FALSE(w.IsStarted());
+  EXPECT_FALSE(w.HasTimer(Capture::kRetryTimerId));
+  w.Widget()->removeEventFilter(&watch);
+}
+
+TEST_F(WinStartCapture, IncompleteSettingsKeepTheWindowStopped) {
+  KxRegWriteString("Setting", "Http", "");
+  WinStart& w = Open();
+  BoxScript boxes;
+  w.oCCButtonStartStop->Click();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].text, "No HTTP set yet !");
+  EXPECT_FALSE(w.IsStarted());
+  EXPECT_TRUE(w.oDCHttp->IsEnabled());
+}
+
+TEST_F(WinStartCapture, PickingALineShowsItsFailureAndDeleteRemovesIt) {
+  WinStart& w = Open();
+  w.ReadStore().AcceptLine("31/05/24 08:15 201 01 0215551234 00:01:05");
+  w.ReadStore().AcceptLine("31/05/24 08:20 202 02 0811223344 00:12:40");
+  w.ReadStore().GoTo(2);
+  w.ReadStore().FieldPut("LASTERROR", "31/05/2024 08:20:00\r\nNo answer: caf\xE9   ");
+  ASSERT_TRUE(WaitFor([&] { return w.oDCbRead->model()->rowCount() == 2; }));
+
+  _bBrowser& grid = *w.oDCbRead;
+  const int column = grid.ColumnOfField("BACA");
+  auto click = [&](int row) {
+    const QRect cell = grid.visualRect(grid.model()->index(row, column));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  click(1);
+  EXPECT_EQ(w.oDCErrorInfo->Text(), "31/05/2024 08:20:00\nNo answer: caf\xE9");
+  EXPECT_TRUE(w.oCCButtonDeleteRead->IsEnabled());
+  click(0);
+  EXPECT_EQ(w.oDCErrorInfo->Text(), "");
+  EXPECT_FALSE(w.oCCButtonDeleteRead->IsEnabled());
+
+  click(1);
+  BoxScript boxes;
+  boxes.Yes();
+  w.oCCButtonDeleteRead->Click();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].text, "Hapus record tersebut ?");
+  ASSERT_EQ(w.ReadStore().LastRec(), 1);
+  w.ReadStore().GoTo(1);
+  EXPECT_EQ(w.ReadStore().FieldGetString("BACA"), "31/05/24 08:15 201 01 0215551234 00:01:05");
+}
+
+TEST_F(WinStartCapture, FilterButtonEditsTheRejectListInItsDialog) {
+  WinStart& w = Open();
+  bool edited = false;
+  // The dialog is modal: act on it once it is up.
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    auto* grid = dialog->findChild<_bBrowser*>();
+    RecordStore* rows = grid ? grid->Store() : nullptr;
+    if (rows && rows->Append() && rows->FieldPut("FILTER", "TOTAL")) {
+      rows->Commit();
+      edited = true;
+    }
+    dialog->close();
+  });
+  w.oCCButtonFilter->Click();
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(w.CaptureControl().aFilterRead,
+            (std::vector<std::string>{"INCOMING", "DATE", "-------------", "TOTAL"}));
+  EXPECT_EQ(KxRegGetStringEx("Filter", "Filter_004", ""), "TOTAL");
+
+  // The next line with that word is dropped.
+  w.ButtonStartStop();
+  ASSERT_TRUE(w.IsStarted());
+  ASSERT_TRUE(pty.Write("TOTAL CALLS TODAY 000123\r\n31/05/24 08:15 201 01 0215551234 00:01:05\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return w.ReadStore().LastRec() == 1; }));
+  EXPECT_EQ(w.ReadStore().FieldGetString("BACA"), "31/05/24 08:15 201 01 0215551234 00:01:05");
+}
+
+}  // namespace
+}  // namespace kx
