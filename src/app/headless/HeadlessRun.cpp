@@ -12,7 +12,6 @@
 #include "HiveSettings.h"
 #include "KxReg.h"
 #include "NotifyQueue.h"
-#include "PendingEvents.h"
 #include "PendingJournal.h"
 #include "Registry.h"
 #include "SignalWatch.h"
@@ -35,13 +34,6 @@ std::string Describe(const CaptureSettings& s) {
 struct Hive {
   Hive() { RegistryObjectSet(std::make_unique<Class_HKCU>()); }
   ~Hive() { RegistryObjectSet(nullptr); }
-};
-
-// The pending-events hook for the run's lifetime.
-struct EventsHook {
-  explicit EventsHook(std::function<void()> hook) : previous(SetPendingEventsHook(std::move(hook))) {}
-  ~EventsHook() { SetPendingEventsHook(std::move(previous)); }
-  std::function<void()> previous;
 };
 
 }  // namespace
@@ -92,12 +84,10 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
   Capture run(view, read, queue, [&](const std::string& address) { sent.cHttpLokasi = address; });
   capture = &run;
   run.LoadFilter();
-  // Link hand-offs are taken during an upload only when no text is being cut:
-  // one that came in the middle of a line waits in the queue (and the link
-  // waits for it) instead of lying unsaved in memory.
-  EventsHook hook([&] {
-    if (!run.lReading) queue.DispatchPending();
-  });
+  // No pending-events hook: link notifications wait in the queue while an
+  // upload runs, and the link waits for them. A hand-off is thus never
+  // taken into memory halfway through a line, where a crash would lose it
+  // after the exchange has counted it as delivered; the exchange buffers.
 
   run.ButtonStartStop();
   if (!run.IsStarted()) {
