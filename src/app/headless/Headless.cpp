@@ -1,7 +1,15 @@
 #include "Headless.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "ErrorHandler.h"
+#include "HeadlessOptions.h"
+#include "HeadlessRun.h"
+#include "Process.h"
 
 namespace kx {
 
@@ -13,9 +21,37 @@ bool HeadlessWanted(int argc, char** argv) {
   return false;
 }
 
-int RunHeadless(int, char**) {
-  std::fprintf(stderr, "kx-pabx: headless mode is not built yet\n");
-  return 2;
+int RunHeadless(int argc, char** argv) {
+  InstallErrorHandlers();
+  // One event per line, also into a pipe or the journal.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+  HeadlessOptions options;
+  std::string error;
+  if (!ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::fprintf(stderr, "kx-pabx: %s\nTry 'kx-pabx --help'.\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(HeadlessUsage().c_str(), stdout);
+    return 0;
+  }
+  ApplicationNameSet("Kx-PABX");
+  AppReleaseSet(BuildReleaseText());
+  LanguageSet(1);
+  ErrorValuesRefresh();
+  if (options.version) {
+    std::puts(Ret_Build().c_str());
+    return 0;
+  }
+  std::string password;
+  if (options.passwordFile && !ReadPasswordFile(*options.passwordFile, password, error)) {
+    std::fprintf(stderr, "kx-pabx: %s\n", error.c_str());
+    return 2;
+  }
+  // A reader of standard output that went away must not end the capture.
+  std::signal(SIGPIPE, SIG_IGN);
+  return RunCapture(options, password);
 }
 
 }  // namespace kx

@@ -1,0 +1,24 @@
+#pragma once
+#include <atomic>
+
+#include "LineUploader.h"
+
+namespace kx {
+
+// Hands lines to the uploaded-record store until a stop is asked for; from
+// then on every line is skipped (nothing sent, the line stays pending), so
+// that a pass under way ends at once instead of going through the queue.
+class StoppableUploader : public LineUploader {
+ public:
+  StoppableUploader(LineUploader& inner, const std::atomic<bool>& stopping) : inner_(inner), stopping_(stopping) {}
+
+  Outcome Upload(const std::string& line, std::string& report) override {
+    return stopping_ ? Outcome::Skipped : inner_.Upload(line, report);
+  }
+
+ private:
+  LineUploader& inner_;
+  const std::atomic<bool>& stopping_;
+};
+
+}  // namespace kx
