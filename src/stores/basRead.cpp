@@ -57,7 +57,7 @@ basRead::basRead(std::unique_ptr<PendingJournal> journal)
 
 basRead::~basRead() { RemoveListener(deleteWatch_.get()); }
 
-void basRead::AcceptLine(std::string_view text) {
+void basRead::AcceptLine(std::string_view text, bool upload) {
   if (text.empty()) return;
   std::string line(text.substr(0, kLineWidth));
   if (onProcess_) {
@@ -77,7 +77,7 @@ void basRead::AcceptLine(std::string_view text) {
     if (RecNoOfId(id) == 0) JournalRemove(id);
   }
   if (observer_) observer_->LineQueued(line, false);
-  SendData();
+  if (upload) SendData();
 }
 
 void basRead::AppendLine(const std::string& line, const std::string& report, int64_t journalId) {

@@ -40,9 +40,10 @@ class basRead : public RecordStore {
   void SetObserver(PendingLineObserver* observer) { observer_ = observer; }
 
   // A line the capture control has accepted (at most 200 bytes are kept).
-  // It is on disk before this returns. At rest it is appended and a pass
-  // runs at once; during a pass it is held and appended when the pass ends.
-  void AcceptLine(std::string_view line);
+  // It is on disk before this returns. At rest it is appended and, with
+  // `upload`, a pass runs at once; during a pass it is held and appended
+  // when the pass ends.
+  void AcceptLine(std::string_view line, bool upload = true);
 
   // One upload pass over every pending line, oldest first, each tried once;
   // the accepted lines leave the store and the journal. Returns at once

@@ -169,35 +169,44 @@ void Capture::ReadSerial() {
   lReading = true;
   const std::string text = oSerial->Read(30);
   view_.SetStatusByte(std::to_string(text.size()));
-  ProcessText(text);
+  const bool accepted = CutLines(text);
   lReading = false;
+  Upload(accepted);
 }
 
 void Capture::ReadTCP() {
   // The buffer lives only while this notification is handled: copy it.
   std::string chunk = Trim(gpTCPBuffer ? std::string_view(gpTCPBuffer) : std::string_view());
   if (lReading) {
-    // A nested event loop below us is processing text; keep the order.
     heldChunks_.push_back(std::move(chunk));
     return;
   }
   lReading = true;
   view_.SetStatusByte(std::to_string(chunk.size()));
-  ProcessText(chunk);
+  bool accepted = CutLines(chunk);
   while (!heldChunks_.empty()) {
     std::string next = std::move(heldChunks_.front());
     heldChunks_.pop_front();
     view_.SetStatusByte(std::to_string(next.size()));
-    ProcessText(next);
+    accepted = CutLines(next) || accepted;
   }
   lReading = false;
+  Upload(accepted);
 }
 
-void Capture::ProcessText(std::string_view text) {
+void Capture::ProcessText(std::string_view text) { Upload(CutLines(text)); }
+
+void Capture::Upload(bool accepted) {
+  // Inside a running pass this returns at once; the held lines follow it.
+  if (accepted) read_.SendData();
+}
+
+bool Capture::CutLines(std::string_view text) {
+  bool accepted = false;
   bool partial = false;
   for (char c : text) {
     if (c == '\r' || c == '\n') {
-      LineComplete();
+      accepted = LineComplete() || accepted;
       partial = false;
     } else {
       if (cReadLine.size() < kMaxAssembledLine) cReadLine += c;
@@ -205,20 +214,22 @@ void Capture::ProcessText(std::string_view text) {
     }
   }
   if (partial) view_.SetStatusText("Read: " + cReadLine);
+  return accepted;
 }
 
-void Capture::LineComplete() {
+bool Capture::LineComplete() {
   std::string line;
   line.swap(cReadLine);
   view_.SetStatusText(IdleStatus());
-  if (IsBlank(line) || line.size() < static_cast<std::size_t>(kMinLineLength)) return;
+  if (IsBlank(line) || line.size() < static_cast<std::size_t>(kMinLineLength)) return false;
   if (FilterRejects(aFilterRead, line)) {
     view_.LineRejected(line);
-    return;
+    return false;
   }
-  // Journaled before the next character is looked at; appended now, or
-  // after the upload pass that is running below us.
-  read_.AcceptLine(line);
+  // On disk before the next character is looked at; appended now, or after
+  // the upload pass that is running below us.
+  read_.AcceptLine(line, false);
+  return true;
 }
 
 void Capture::ShowErrorInfo() {

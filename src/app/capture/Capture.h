@@ -51,7 +51,8 @@ class Capture {
   void ButtonDeleteRead();
   void ButtonFilter();
 
-  // Cuts text into lines; public for the window's tests and the headless mode.
+  // Cuts text into lines and uploads the lines it completed; public for the
+  // window's tests and the headless mode.
   void ProcessText(std::string_view text);
 
   FilterList aFilterRead;
@@ -67,13 +68,19 @@ class Capture {
   void SaveSettings(const CaptureSettings& s);
   void StartTcp(const CaptureSettings& s);
   void StartSerial(const CaptureSettings& s);
-  void LineComplete();
+  // Cuts text into lines, each journaled at once; true when a line was
+  // accepted. Nothing here lets events run, so the whole chunk is in lines
+  // (and on disk) before any upload starts.
+  bool CutLines(std::string_view text);
+  bool LineComplete();
+  void Upload(bool accepted);
 
   CaptureView& view_;
   basRead& read_;
   LinkOwner& owner_;
   std::function<void(const std::string&)> setUploadAddress_;
-  // TCP hand-offs that arrived while text was being processed.
+  // TCP hand-offs that arrived while text was being cut (possible only when
+  // a retry question about the journal runs its own event loop).
   std::deque<std::string> heldChunks_;
 };
 

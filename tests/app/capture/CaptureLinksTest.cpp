@@ -108,7 +108,7 @@ TEST_F(CaptureLinks, TcpTextBecomesPendingLinesInOrder) {
   EXPECT_NE(std::find(view.linkStatus.begin(), view.linkStatus.end(), "connected"), view.linkStatus.end());
 }
 
-TEST_F(CaptureLinks, TcpChunkArrivingWhileTextIsProcessedIsQueued) {
+TEST_F(CaptureLinks, TcpLineArrivingDuringAnUploadIsHeldInOrder) {
   test::ExchangeStandIn exchange;
   view.settings = {std::nullopt, {}, {}, {}, {}, "127.0.0.1", std::to_string(exchange.Port()), "", "server"};
   capture.ButtonStartStop();
@@ -124,6 +124,28 @@ TEST_F(CaptureLinks, TcpChunkArrivingWhileTextIsProcessedIsQueued) {
   exchange.SendLine("first line from the exchange");
   ASSERT_TRUE(Pump([&] { return read.LastRec() == 2; }));
   EXPECT_EQ(Stored(), (std::vector<std::string>{"first line from the exchange", "second line from the exchange"}));
+}
+
+// Serial text that arrives during an upload is read and journaled at once,
+// not left in the driver until the pass ends.
+TEST_F(CaptureLinks, SerialLineArrivingDuringAnUploadIsHeldInOrder) {
+  test::PtyPair pty;
+  view.settings = {pty.SlavePath(), 9600, 8, 0, 0, "", "0", "", "server"};
+  capture.ButtonStartStop();
+  ASSERT_TRUE(capture.IsStarted());
+  pty.Read(2);
+  bool sent = false;
+  bool held = false;
+  uploader.script["first serial line of the test"].during = [&] {
+    if (sent) return;
+    sent = true;
+    pty.Write("second serial line of the test\r\n");
+    held = Pump([&] { return read.HeldCount() == 1; }, 2s);
+  };
+  pty.Write("first serial line of the test\r\n");
+  ASSERT_TRUE(Pump([&] { return read.LastRec() == 2; }));
+  EXPECT_TRUE(held);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"first serial line of the test", "second serial line of the test"}));
 }
 
 // A process killed while lines are pending and held loses none of them.
