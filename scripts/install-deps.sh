@@ -8,8 +8,8 @@ pkgs=(
   libcurl4-openssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
-  libboost-dev libiberty-dev
-  xvfb xauth fonts-dejavu-core
+  libiberty-dev
+  fonts-dejavu-core
 )
 missing=()
 for p in "${pkgs[@]}"; do
