@@ -6,20 +6,14 @@
 #include "KxReg.h"
 #include "Process.h"
 #include "SqliteHive.h"
-#include "TempHome.h"
+#include "TempHive.h"
 
 namespace kx {
 namespace {
 
 class KxRegRoutines : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ApplicationNameSet("Kx-PABX");
-    RegistryObjectSet(std::make_unique<Class_HKCU>());
-  }
-  void TearDown() override { RegistryObjectSet(nullptr); }
-
-  test::TempHome home;
+  test::TempHive hive;
 };
 
 TEST_F(KxRegRoutines, WorkBelowTheProgramsKeyInTheUserRoot) {
@@ -120,7 +114,7 @@ TEST_F(KxRegRoutines, WithoutAnObjectNothingIsTouched) {
   EXPECT_TRUE(KxRegGetAllSubkey("").empty());
   EXPECT_EQ(KxRegLastError(), 0u);
   EXPECT_TRUE(KxRegSuccess());
-  EXPECT_FALSE(std::filesystem::exists(home.path() / SqliteHive::kFileName));
+  EXPECT_FALSE(std::filesystem::exists(hive.path() / SqliteHive::kFileName));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "RecordingView.h"
 #include "Registry.h"
 #include "StandInUploader.h"
-#include "TempHome.h"
+#include "TempHive.h"
 #include "basRead.h"
 
 namespace kx {
@@ -43,17 +43,12 @@ const std::vector<std::string> kExpected = {
 class CaptureLinks : public ::testing::Test {
  protected:
   void SetUp() override {
-    ApplicationNameSet("Kx-PABX");
-    RegistryObjectSet(std::make_unique<Class_HKCU>());
     read.SetUploader(&uploader);
     uploader.fallback.outcome = LineUploader::Outcome::Refused;
     uploader.fallback.report = "refused by the stand-in";
     capture.aFilterRead = {"INCOMING", "DATE", "-------------"};
   }
-  void TearDown() override {
-    capture.CloseConnect();
-    RegistryObjectSet(nullptr);
-  }
+  void TearDown() override { capture.CloseConnect(); }
 
   std::vector<std::string> Stored() { return test::StoredLines(read); }
 
@@ -67,7 +62,7 @@ class CaptureLinks : public ::testing::Test {
     return true;
   }
 
-  test::TempHome home;
+  test::TempHive hive;
   test::RecordingView view;
   basRead read;
   test::StandInUploader uploader;

@@ -8,7 +8,7 @@
 #include "Process.h"
 #include "RecordingView.h"
 #include "Registry.h"
-#include "TempHome.h"
+#include "TempHive.h"
 #include "basRead.h"
 
 namespace kx {
@@ -16,14 +16,9 @@ namespace {
 
 class CaptureStart : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ApplicationNameSet("Kx-PABX");
-    LanguageSet(1);
-    RegistryObjectSet(std::make_unique<Class_HKCU>());
-  }
-  void TearDown() override { RegistryObjectSet(nullptr); }
+  void SetUp() override { LanguageSet(1); }
 
-  test::TempHome home;
+  test::TempHive hive;
   test::RecordingView view;
   basRead read;
   NotifyQueue queue{[](uint32_t, uintptr_t, intptr_t) {}};

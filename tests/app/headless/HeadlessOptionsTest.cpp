@@ -8,7 +8,7 @@
 #include "KxReg.h"
 #include "Process.h"
 #include "Registry.h"
-#include "TempHome.h"
+#include "TempHive.h"
 
 namespace kx {
 namespace {
@@ -127,12 +127,7 @@ TEST(HeadlessOptions, PasswordIsTheFirstLineOfItsFile) {
 
 class HiveSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ApplicationNameSet("Kx-PABX");
-    RegistryObjectSet(std::make_unique<Class_HKCU>());
-  }
-  void TearDown() override { RegistryObjectSet(nullptr); }
-  test::TempHome home;
+  test::TempHive hive;
 };
 
 TEST_F(HiveSettingsTest, FreshHiveGivesTheWindowsDefaultsWithoutAPort) {

@@ -6,7 +6,7 @@
 #include "FilterList.h"
 #include "KxReg.h"
 #include "Process.h"
-#include "TempHome.h"
+#include "TempHive.h"
 #include "basFilter.h"
 
 namespace kx {
@@ -16,12 +16,6 @@ constexpr const char* kNone = "<no value>";
 
 class FilterListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ApplicationNameSet("Kx-PABX");
-    RegistryObjectSet(std::make_unique<Class_HKCU>());
-  }
-  void TearDown() override { RegistryObjectSet(nullptr); }
-
   static FilterList Saved(const FilterList& rows) {
     basFilter table;
     for (const auto& r : rows) {
@@ -41,7 +35,7 @@ class FilterListTest : public ::testing::Test {
     return out;
   }
 
-  test::TempHome home;
+  test::TempHive hive;
 };
 
 TEST_F(FilterListTest, LoadsWhatWasSavedOrTheDefaults) {

@@ -9,7 +9,7 @@
 #include "BoxSeam.h"
 #include "KxReg.h"
 #include "Process.h"
-#include "TempHome.h"
+#include "TempHive.h"
 #include "WinFilterRead.h"
 
 namespace kx {
@@ -23,17 +23,10 @@ FilterList Rows(const basFilter& rows) {
 
 class FilterDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ApplicationNameSet("Kx-PABX");
-    LanguageSet(2);
-    RegistryObjectSet(std::make_unique<Class_HKCU>());
-  }
-  void TearDown() override {
-    RegistryObjectSet(nullptr);
-    LanguageSet(1);
-  }
+  void SetUp() override { LanguageSet(2); }
+  void TearDown() override { LanguageSet(1); }
 
-  test::TempHome home;
+  test::TempHive hive;
 };
 
 TEST_F(FilterDialogTest, DownOrEnterOnTheLastRowAddsARowUpToAHundred) {
