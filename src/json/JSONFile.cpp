@@ -9,29 +9,10 @@
 #include <string>
 
 #include "JSONParser.h"
+#include "UniqueFd.h"
 
 namespace kx {
 namespace {
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { Close(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  // False when the data may not have reached the file.
-  bool Close() {
-    if (fd_ < 0) return true;
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 || errno == EINTR;
-  }
-
- private:
-  int fd_;
-};
 
 // Repeats a read or write until all of `size` bytes went through.
 template <class Transfer>
@@ -50,23 +31,25 @@ bool Whole(std::size_t size, const Transfer& transfer) {
 
 bool JSONParser::LoadFromFile(const std::filesystem::path& file) {
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.Valid()) return false;
+  if (!fd.valid()) return false;
   struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return false;
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return false;
   std::string data(static_cast<std::size_t>(info.st_size), '\0');
-  if (!Whole(data.size(), [&](std::size_t at, std::size_t n) { return ::read(fd.Get(), data.data() + at, n); }))
+  if (!Whole(data.size(), [&](std::size_t at, std::size_t n) { return ::read(fd.get(), data.data() + at, n); }))
     return false;
-  fd.Close();
+  fd.reset();
   return LoadFromMemory(data.data(), data.size());
 }
 
 bool JSONParser::SaveToFile(const std::filesystem::path& file, bool formatted) {
   if (!SaveToMemory(formatted) || buffer_.Length() == 0) return false;
   UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.Valid()) return false;
+  if (!fd.valid()) return false;
   const bool written =
-      Whole(buffer_.Length(), [&](std::size_t at, std::size_t n) { return ::write(fd.Get(), buffer_.Data() + at, n); });
-  return fd.Close() && written;
+      Whole(buffer_.Length(), [&](std::size_t at, std::size_t n) { return ::write(fd.get(), buffer_.Data() + at, n); });
+  // A failed close may mean the data did not reach the file.
+  const int closeError = fd.reset();
+  return (closeError == 0 || closeError == EINTR) && written;
 }
 
 }  // namespace kx

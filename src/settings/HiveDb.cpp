@@ -7,26 +7,13 @@
 
 #include "Paths.h"
 #include "SqliteHive.h"
+#include "UniqueFd.h"
 
 namespace kx::hive {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int64_t kSchemaVersion = 1;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Creates the file owner-only; it holds the exchange password. A file left
 // readable by others is tightened. Returns 0 or errno.
