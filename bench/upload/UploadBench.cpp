@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "LocalSocket.h"
 #include "UniqueFd.h"
 #include "basRead.h"
 #include "basSent.h"
@@ -54,18 +55,7 @@ std::size_t ContentLength(const std::string& head) {
 // the end of its body, keeps its bytes, answers the call record and closes.
 class LoopbackServer {
  public:
-  LoopbackServer() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (!listener_ || ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listener_.get(), 128) != 0 ||
-        ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      std::perror("upload_bench: listen on 127.0.0.1");
-      std::exit(1);
-    }
-    port_ = ntohs(addr.sin_port);
+  LoopbackServer() : listener_(kx::ListenLocal(0, port_, 128)) {
     thread_ = std::thread([this] { Run(); });
   }
   ~LoopbackServer() {
@@ -114,8 +104,8 @@ class LoopbackServer {
     }
   }
 
+  uint16_t port_ = 0;  // before the listener, which sets it
   kx::UniqueFd listener_;
-  uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> keep_{true};
   std::mutex mutex_;

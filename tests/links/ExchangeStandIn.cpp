@@ -10,35 +10,13 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "LocalSocket.h"
+
 namespace kx::test {
 
 namespace {
 
 constexpr std::string_view kLoginWord = "SMDR\r\n";
-
-UniqueFd ListenLoopback(int backlog, uint16_t& port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) throw std::runtime_error("socket failed");
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(fd.get(), backlog) != 0 || ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-    throw std::runtime_error("listen on 127.0.0.1 failed");
-  port = ntohs(addr.sin_port);
-  return fd;
-}
-
-bool SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 void Wake(int fd) {
   const uint64_t one = 1;
@@ -49,7 +27,7 @@ void Wake(int fd) {
 
 ExchangeStandIn::ExchangeStandIn(std::string password)
     : password_(std::move(password)),
-      listenFd_(ListenLoopback(8, port_)),
+      listenFd_(ListenLocal(0, port_, 8)),
       wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   if (!wakeFd_) throw std::runtime_error("eventfd failed");
   thread_ = std::thread([this] { Serve(); });
@@ -213,7 +191,7 @@ void ExchangeStandIn::Drop() {
   changed_.wait(lock, [&] { return !dropRequested_; });
 }
 
-StalledListener::StalledListener() : listenFd_(ListenLoopback(0, port_)) {
+StalledListener::StalledListener() : listenFd_(ListenLocal(0, port_, 0)) {
   // One connection fills the queue of a listener that never accepts; the
   // kernel then drops further connection requests unanswered.
   fillerFd_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -229,7 +207,7 @@ StalledListener::~StalledListener() = default;
 
 uint16_t ClosedPort() {
   uint16_t port = 0;
-  UniqueFd fd = ListenLoopback(1, port);
+  UniqueFd fd = ListenLocal(0, port, 1);
   return port;  // closed again as `fd` goes
 }
 

@@ -1,4 +1,5 @@
 #include "LineSocket.h"
+#include "LocalSocket.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -20,16 +21,7 @@ using Clock = std::chrono::steady_clock;
 // The far end of one connection, driven by the test.
 class Peer {
  public:
-  Peer() : listen_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    EXPECT_EQ(::bind(listen_.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    EXPECT_EQ(::listen(listen_.get(), 1), 0);
-    ::getsockname(listen_.get(), reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-  }
+  Peer() : listen_(ListenLocal(0, port_, 1)) {}
   uint16_t Port() const { return port_; }
   void Accept() { conn_.reset(::accept(listen_.get(), nullptr, nullptr)); }
   void Send(std::string_view bytes) { ASSERT_EQ(::send(conn_.get(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
@@ -42,8 +34,8 @@ class Peer {
   void Close() { conn_.reset(); }
 
  private:
-  UniqueFd listen_, conn_;
   uint16_t port_ = 0;
+  UniqueFd listen_, conn_;
 };
 
 TEST(LineSocket, LinesKeepTheirEndsAndALossIsSeen) {

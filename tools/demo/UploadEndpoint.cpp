@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "FdWait.h"
 #include "LocalSocket.h"
 #include "Multipart.h"
 
@@ -118,7 +119,7 @@ int UploadEndpoint::Uploads() const {
 
 void UploadEndpoint::Serve() {
   for (;;) {
-    if (!WaitReadable(listen_.get(), wake_.fd(), -1ms)) {
+    if (WaitFd(listen_.get(), POLLIN, wake_.fd(), kNoDeadline) != WaitResult::Ready) {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
       continue;
@@ -151,7 +152,7 @@ int UploadEndpoint::ReadRequest(int fd, std::string& head, std::string& body) {
       body = data.substr(0, length);
       return 0;
     }
-    if (!WaitReadable(fd, wake_.fd(), kReadTimeout)) return -1;
+    if (WaitFd(fd, POLLIN, wake_.fd(), DeadlineAfter(kReadTimeout)) != WaitResult::Ready) return -1;
     ssize_t n;
     do n = ::recv(fd, buf, sizeof buf, 0);
     while (n < 0 && errno == EINTR);

@@ -2,15 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <system_error>
 
-namespace kx::demo {
+namespace kx {
 
-UniqueFd ListenLocal(uint16_t port, uint16_t& bound) {
+UniqueFd ListenLocal(uint16_t port, uint16_t& bound, int backlog) {
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) throw std::system_error(errno, std::generic_category(), "socket");
   const int one = 1;
@@ -21,7 +20,7 @@ UniqueFd ListenLocal(uint16_t port, uint16_t& bound) {
   addr.sin_port = htons(port);
   if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
     throw std::system_error(errno, std::generic_category(), "bind 127.0.0.1:" + std::to_string(port));
-  if (::listen(fd.get(), 16) != 0) throw std::system_error(errno, std::generic_category(), "listen");
+  if (::listen(fd.get(), backlog) != 0) throw std::system_error(errno, std::generic_category(), "listen");
   socklen_t len = sizeof addr;
   ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len);
   bound = ntohs(addr.sin_port);
@@ -38,13 +37,4 @@ bool SendAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool WaitReadable(int fd, int wakeFd, std::chrono::milliseconds timeout) {
-  pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-  for (;;) {
-    const int n = ::poll(fds, wakeFd >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-  }
-}
-
-}  // namespace kx::demo
+}  // namespace kx
