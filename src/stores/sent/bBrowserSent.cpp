@@ -40,23 +40,11 @@ bBrowserSent::bBrowserSent(basSent& store, QWidget* parent) : _bBrowser(parent) 
   Refresh();
 }
 
-int bBrowserSent::CurrentRow() const {
-  const RecordStore* s = Store();
-  return s ? s->RowOfRecord(s->RecNo()) : 0;
-}
-
-int bBrowserSent::BrowserCekNextRecord() {
-  const RecordStore* s = Store();
-  // Rows, not record numbers: in a sorted view the last record number may
-  // sit anywhere.
-  return !s || CurrentRow() == s->LastRec() ? 0 : 1;
-}
+int bBrowserSent::BrowserCekNextRecord() { return OnLastRow() ? 0 : 1; }
 
 int bBrowserSent::BrowserCekPrevRecord() {
-  if (CurrentRow() != 1) return 1;
-  // Past the view's own focus handling: with a current cell it takes the
-  // step back as a move to the previous cell and wraps to the last row.
-  QWidget::focusNextPrevChild(false);
+  if (!OnFirstRow()) return 1;
+  FocusPreviousControl();
   return 0;
 }
 

@@ -22,7 +22,6 @@ class bBrowserSent : public _bBrowser {
 
  private:
   // Row of the current record in the order shown, from 1; 0 when none.
-  int CurrentRow() const;
 };
 
 }  // namespace kx

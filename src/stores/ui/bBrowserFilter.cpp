@@ -4,7 +4,6 @@
 #include <QFont>
 
 #include "Boxes.h"
-#include "GridRows.h"
 #include "Process.h"
 
 namespace kx {
@@ -44,19 +43,19 @@ bBrowserFilter::bBrowserFilter(Window* questionOwner, QWidget* parent)
 bBrowserFilter::~bBrowserFilter() { SetStore(nullptr); }
 
 int bBrowserFilter::BrowserCekNextRecord() {
-  if (!OnLastRow(*oBDataServer)) return 1;
+  if (!OnLastRow()) return 1;
   BrowserTambah();
   return 0;
 }
 
 int bBrowserFilter::BrowserCekPrevRecord() {
-  if (!OnFirstRow(*oBDataServer)) return 1;
+  if (!OnFirstRow()) return 1;
   FocusPreviousControl();
   return 0;
 }
 
 int bBrowserFilter::BrowserGoNextCell() {
-  if (OnLastRow(*oBDataServer))
+  if (OnLastRow())
     BrowserTambah();
   else
     GoNextCell();

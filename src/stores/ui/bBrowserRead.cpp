@@ -2,7 +2,6 @@
 
 #include <QFont>
 
-#include "GridRows.h"
 
 namespace kx {
 
@@ -42,11 +41,11 @@ bBrowserRead::bBrowserRead(basRead& store, QWidget* parent) : _bBrowser(parent),
 
 int bBrowserRead::BrowserCekNextRecord() {
   // The cursor stays on the last line; no line is ever added here.
-  return OnLastRow(store_) ? 0 : 1;
+  return OnLastRow() ? 0 : 1;
 }
 
 int bBrowserRead::BrowserCekPrevRecord() {
-  if (!OnFirstRow(store_)) return 1;
+  if (!OnFirstRow()) return 1;
   FocusPreviousControl();
   return 0;
 }

@@ -170,6 +170,16 @@ bool _bBrowser::GoNextCell() {
   return true;
 }
 
+bool _bBrowser::OnFirstRow() const {
+  const RecordStore* s = Store();
+  return s && s->LastRec() > 0 && s->RowOfRecord(s->RecNo()) == 1;
+}
+
+bool _bBrowser::OnLastRow() const {
+  const RecordStore* s = Store();
+  return !s || s->RowOfRecord(s->RecNo()) == s->LastRec();
+}
+
 void _bBrowser::scrollTo(const QModelIndex& index, ScrollHint hint) {
   // A cell wider than the view (a 900-pixel line) would be scrolled to its
   // end; keep the operator's sideways position and follow only the rows.

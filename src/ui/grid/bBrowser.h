@@ -34,6 +34,11 @@ class _bBrowser : public QTableView {
   // The store shown; not owned. It may be destroyed before the grid.
   void SetStore(RecordStore* store);
   RecordStore* Store() const;
+  // Where the store's current record stands among the rows shown (the
+  // active order), so key commands act on what the operator sees. An empty
+  // grid counts as standing on its last row, not on its first.
+  bool OnFirstRow() const;
+  bool OnLastRow() const;
   RecordTableModel* Model() const { return model_; }
 
   // A column on a store field (std::out_of_range for an unknown field).
