@@ -21,6 +21,8 @@
 
 #include "LocalSocket.h"
 #include "UniqueFd.h"
+#include "FdWait.h"
+#include "Interrupted.h"
 #include "basRead.h"
 #include "basSent.h"
 
@@ -37,8 +39,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 bool WriteAll(int fd, const std::string& data) {
   std::size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = kx::RetryOnSignal([&] { return ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL); });
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
@@ -82,9 +83,9 @@ class LoopbackServer {
     const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                               std::to_string(kAnswer.size()) + "\r\n\r\n" + kAnswer;
     while (!stopping_) {
-      kx::UniqueFd conn(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      kx::UniqueFd conn(kx::RetryOnSignal([&] { return ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC); }));
       if (!conn) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == ECONNABORTED) continue;
         return;
       }
       std::string raw;
@@ -92,8 +93,7 @@ class LoopbackServer {
       for (;;) {
         std::size_t end = raw.find("\r\n\r\n");
         if (end != std::string::npos && raw.size() >= end + 4 + ContentLength(raw.substr(0, end + 2))) break;
-        ssize_t n = ::recv(conn.get(), buf, sizeof buf, 0);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = kx::RetryOnSignal([&] { return ::recv(conn.get(), buf, sizeof buf, 0); });
         if (n <= 0) break;
         raw.append(buf, static_cast<std::size_t>(n));
       }
@@ -120,15 +120,13 @@ bool PostRaw(uint16_t port, const std::string& request) {
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int rc;
-  do rc = ::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0 || !WriteAll(fd.get(), request)) return false;
+  if (kx::ConnectFd(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr, -1, kx::kNoDeadline) != 0 ||
+      !WriteAll(fd.get(), request))
+    return false;
   char buf[4096];
   std::size_t got = 0;
   for (;;) {
-    ssize_t n = ::recv(fd.get(), buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = kx::RetryOnSignal([&] { return ::recv(fd.get(), buf, sizeof buf, 0); });
     if (n < 0) return false;
     if (n == 0) return got > 0;
     got += static_cast<std::size_t>(n);

@@ -85,7 +85,7 @@ void MyErrorHandlerEx(const ErrorRecord* error, const std::string& message, int 
   ReportValuesRefresh();
   StackFrame frames[kLogFrames];
   const size_t n = CallFrames(level, frames, kLogFrames);
-  if (Fd log = MyErrorLog()) {
+  if (UniqueFd log = MyErrorLog()) {
     SafeWriter out(log.get());
     WriteLogRecord(out, ReportValuesGet(), error, message, frames, n, ::time(nullptr));
   }

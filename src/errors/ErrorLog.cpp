@@ -70,7 +70,7 @@ int OpenErrorLog(const char* path) {
   return fd;
 }
 
-Fd MyErrorLog() { return Fd(OpenErrorLog(ErrorLogPath().c_str())); }
+UniqueFd MyErrorLog() { return UniqueFd(OpenErrorLog(ErrorLogPath().c_str())); }
 
 void WriteLogRecord(SafeWriter& out, const ReportValues& values, const ErrorRecord* error,
                     std::string_view message, const StackFrame* frames, size_t frameCount, int64_t utcSeconds) {

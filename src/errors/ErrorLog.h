@@ -1,7 +1,7 @@
 #pragma once
 #include "CallStack.h"
 #include "ErrorRecord.h"
-#include "Fd.h"
+#include "UniqueFd.h"
 #include "ReportValues.h"
 #include "SafeWriter.h"
 
@@ -17,7 +17,7 @@ inline constexpr size_t kLogFrames = 9;
 // records. -1 on failure. Safe in a signal handler.
 int OpenErrorLog(const char* path);
 // The same for ErrorLogPath().
-Fd MyErrorLog();
+UniqueFd MyErrorLog();
 
 // Writes one log record, each line ending in CR LF. `frames` run outward
 // from the code that failed; the list stops at the first frame without a

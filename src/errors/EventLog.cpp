@@ -2,7 +2,7 @@
 
 #include "CallStack.h"
 #include "ErrorSettings.h"
-#include "Fd.h"
+#include "UniqueFd.h"
 #include "MessageNames.h"
 #include "SafeWriter.h"
 
@@ -15,7 +15,7 @@ namespace kx {
 namespace {
 
 std::mutex gMutex;
-Fd gLog;
+UniqueFd gLog;
 
 void Write(const std::string& text) {
   std::lock_guard lock(gMutex);
@@ -35,7 +35,7 @@ std::string TimeText() {
 
 bool LogStart(QWidget* owner) {
   const auto path = LogDir() / "VOLog.txt";
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   if (!fd) {
     BoxError(owner, "Error Create / Open file VOLog.txt !");
     return false;

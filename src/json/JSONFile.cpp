@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "Interrupted.h"
 #include "JSONParser.h"
 #include "UniqueFd.h"
 
@@ -19,8 +20,7 @@ template <class Transfer>
 bool Whole(std::size_t size, const Transfer& transfer) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t moved = transfer(done, size - done);
-    if (moved < 0 && errno == EINTR) continue;
+    const ssize_t moved = RetryOnSignal([&] { return transfer(done, size - done); });
     if (moved <= 0) return false;
     done += static_cast<std::size_t>(moved);
   }
@@ -30,7 +30,7 @@ bool Whole(std::size_t size, const Transfer& transfer) {
 }  // namespace
 
 bool JSONParser::LoadFromFile(const std::filesystem::path& file) {
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(RetryOnSignal([&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (!fd.valid()) return false;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return false;
@@ -43,7 +43,7 @@ bool JSONParser::LoadFromFile(const std::filesystem::path& file) {
 
 bool JSONParser::SaveToFile(const std::filesystem::path& file, bool formatted) {
   if (!SaveToMemory(formatted) || buffer_.Length() == 0) return false;
-  UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  UniqueFd fd(RetryOnSignal([&] { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }));
   if (!fd.valid()) return false;
   const bool written =
       Whole(buffer_.Length(), [&](std::size_t at, std::size_t n) { return ::write(fd.get(), buffer_.Data() + at, n); });

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "Interrupted.h"
 #include "TtyControl.h"
 
 namespace kx {
@@ -34,11 +35,8 @@ void CommWatchProc(CommWatchInfo& w) {
     pollfd fds[2] = {{w.wake->fd(), POLLIN, 0}, {w.hComm, POLLIN, 0}};
     const nfds_t count = (wantChars && !untaken) ? 2 : 1;
     const int timeout = untaken ? static_cast<int>(kCommRecheck.count()) : -1;
-    const int rc = ::poll(fds, count, timeout);
-    if (rc < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
+    const int rc = RetryOnSignal([&] { return ::poll(fds, count, timeout); });
+    if (rc < 0) break;
     if (fds[0].revents) w.wake->Drain();
     if (w.lStop.load()) break;
 

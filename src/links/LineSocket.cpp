@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "FdWait.h"
+#include "Interrupted.h"
 
 namespace kx {
 
@@ -63,28 +64,10 @@ bool LineSocket::Connect(const std::string& address, uint16_t port) {
     return false;
   }
   KeepAlive(fd.get());
-  int rc;
-  do {
-    rc = ::connect(fd.get(), found->ai_addr, found->ai_addrlen);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0 && errno != EINPROGRESS) {
-    Broke(errno);
+  if (const int err = ConnectFd(fd.get(), found->ai_addr, found->ai_addrlen, cancelFd_, DeadlineAfter(timeout_))) {
+    cancelled_ = err == ECANCELED;
+    Broke(err);
     return false;
-  }
-  if (rc != 0) {
-    const WaitResult w = WaitFd(fd.get(), POLLOUT, cancelFd_, DeadlineAfter(timeout_));
-    if (w != WaitResult::Ready) {
-      cancelled_ = w == WaitResult::Woken;
-      Broke(w == WaitResult::Timeout ? ETIMEDOUT : w == WaitResult::Woken ? ECANCELED : errno);
-      return false;
-    }
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-    if (err) {
-      Broke(err);
-      return false;
-    }
   }
   fd_ = std::move(fd);
   broken_ = false;
@@ -97,12 +80,11 @@ std::size_t LineSocket::SendLine(std::string_view text) {
   const auto deadline = DeadlineAfter(timeout_);
   std::size_t sent = 0;
   while (sent < text.size()) {
-    const ssize_t n = ::send(fd_.get(), text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    const ssize_t n = RetryOnSignal([&] { return ::send(fd_.get(), text.data() + sent, text.size() - sent, MSG_NOSIGNAL); });
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
       Broke(errno);
       break;
@@ -134,7 +116,7 @@ std::string LineSocket::GetLine() {
     }
     if (!Alive()) break;
     char buf[4096];
-    const ssize_t n = ::recv(fd_.get(), buf, sizeof buf, 0);
+    const ssize_t n = RetryOnSignal([&] { return ::recv(fd_.get(), buf, sizeof buf, 0); });
     if (n > 0) {
       pending_.append(buf, static_cast<std::size_t>(n));
       continue;
@@ -143,7 +125,6 @@ std::string LineSocket::GetLine() {
       Broke(EPIPE);
       break;
     }
-    if (errno == EINTR) continue;
     if (errno != EAGAIN) {
       Broke(errno);
       break;

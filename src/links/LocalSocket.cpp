@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "Interrupted.h"
+
 namespace kx {
 
 UniqueFd ListenLocal(uint16_t port, uint16_t& bound, int backlog) {
@@ -29,8 +31,7 @@ UniqueFd ListenLocal(uint16_t port, uint16_t& bound, int backlog) {
 
 bool SendAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryOnSignal([&] { return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }

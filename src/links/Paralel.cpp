@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "DevicePath.h"
+#include "Interrupted.h"
 #include "PortMessageBox.h"
 
 namespace kx {
@@ -16,18 +17,11 @@ bool Paralel::Open(const std::string& name) {
   if (hPort_) {
     err = EBUSY;  // held by this object already
   } else {
-    UniqueFd fd;
-    do {
-      fd.reset(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    } while (!fd && errno == EINTR);
+    UniqueFd fd(RetryOnSignal([&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }));
     if (!fd) {
       err = errno;
     } else {
-      while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        err = errno;
-        break;
-      }
+      if (RetryOnSignal([&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) err = errno;
       if (!err) hPort_ = std::move(fd);
     }
   }

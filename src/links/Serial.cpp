@@ -12,6 +12,7 @@
 
 #include "DevicePath.h"
 #include "FdWait.h"
+#include "Interrupted.h"
 #include "PortMessageBox.h"
 
 namespace kx {
@@ -26,18 +27,12 @@ bool OneOf(uint32_t value, std::initializer_list<uint32_t> domain) {
 }
 
 int OpenDevice(const std::string& path) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
+  return RetryOnSignal([&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
 }
 
 // A second holder, in this process or another, fails here.
 int LockExclusive(int fd) {
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno != EINTR) return errno;
-  }
+  return RetryOnSignal([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -183,13 +178,12 @@ Serial::ReadResult Serial::ReadBlock(uint32_t count) {
     bool ended = false;
     while (r.data.size() < count) {
       const std::size_t want = std::min<std::size_t>(count - r.data.size(), sizeof buf);
-      const ssize_t n = ::read(fd, buf, want);
+      const ssize_t n = RetryOnSignal([&] { return ::read(fd, buf, want); });
       if (n > 0) {
         r.data.append(buf, static_cast<std::size_t>(n));
         lastByte = SteadyClock::now();
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno == EAGAIN && !(lastEvents & (POLLHUP | POLLERR | POLLNVAL))) break;
       // A line that reports a fault yet gives nothing, or the end of data
       // (the line hung up), fails like a broken device.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Interrupted.h"
+
 namespace kx {
 
 static_assert(sizeof(termios2) <= sizeof(TtyState::driver));
@@ -33,10 +35,7 @@ unsigned RateConstant(uint32_t baud) {
 }
 
 int Ioctl(int fd, unsigned long request, void* arg) {
-  for (;;) {
-    if (::ioctl(fd, request, arg) == 0) return 0;
-    if (errno != EINTR) return errno;
-  }
+  return RetryOnSignal([&] { return ::ioctl(fd, request, arg); }) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -119,10 +118,7 @@ int TtyEncodeLine(TtyState& state) {
 int TtyExclusive(int fd) { return Ioctl(fd, TIOCEXCL, nullptr); }
 
 int TtyFlush(int fd) {
-  for (;;) {
-    if (::ioctl(fd, TCFLSH, TCIOFLUSH) == 0) return 0;
-    if (errno != EINTR) return errno;
-  }
+  return RetryOnSignal([&] { return ::ioctl(fd, TCFLSH, TCIOFLUSH); }) == 0 ? 0 : errno;
 }
 
 int TtyInQueue(int fd, int& count) {

@@ -1,36 +1,18 @@
 #include "HiveDb.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Paths.h"
 #include "SqliteHive.h"
-#include "UniqueFd.h"
 
 namespace kx::hive {
 namespace {
 
+using sql::Exec;
+using sql::Statement;
+
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int64_t kSchemaVersion = 1;
-
-// Creates the file owner-only; it holds the exchange password. A file left
-// readable by others is tightened. Returns 0 or errno.
-int PrepareFile(const std::filesystem::path& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  // Closed before SQLite opens the file: closing any descriptor of a file
-  // drops the process's POSIX locks on it.
-  UniqueFd file(fd);
-  struct stat st {};
-  if (::fstat(file.get(), &st) != 0) return errno;
-  if ((st.st_mode & 07177) != 0 && ::fchmod(file.get(), 0600) != 0) return errno;
-  return 0;
-}
 
 int Int64Of(sqlite3* db, const char* sql, int64_t& value) {
   Statement query(db, sql);
@@ -73,8 +55,6 @@ int CreateTables(sqlite3* db) {
 
 }  // namespace
 
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
 Opened OpenHive() {
   Opened result;
   errno = 0;
@@ -86,14 +66,13 @@ Opened OpenHive() {
     return result;
   }
   result.path = dir / SqliteHive::kFileName;
-  if ((result.osError = PrepareFile(result.path)) != 0) return result;
-
-  sqlite3* raw = nullptr;
-  result.rc = sqlite3_open_v2(result.path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  result.db.reset(raw);
-  if (result.rc != SQLITE_OK) return result;
+  // Owner-only: the hive holds the exchange password.
+  sql::Opened opened = sql::Open(result.path, SQLITE_OPEN_NOMUTEX, kBusyTimeoutMs);
+  result.db = std::move(opened.db);
+  result.rc = opened.rc;
+  if ((result.osError = opened.osError) != 0 || result.rc != SQLITE_OK) return result;
+  sqlite3* raw = result.db.get();
   sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   // EXTRA also syncs the directory once the journal is gone, so a commit
   // survives a power cut and not only a crash.
   result.rc = Exec(raw, "PRAGMA synchronous = EXTRA");

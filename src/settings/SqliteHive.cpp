@@ -8,8 +8,8 @@
 namespace kx {
 namespace {
 
-using hive::Exec;
-using hive::Statement;
+using sql::Exec;
+using sql::Statement;
 
 // Splits a key path at "\"; false when a name between two separators, or
 // at either end, is empty. The empty path is the root itself.

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Interrupted.h"
+
 extern char** environ;
 
 namespace kx::test {
@@ -46,9 +48,7 @@ ChildResult RunChild(const std::filesystem::path& program, const std::vector<std
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd >= 0) {
     pollfd p{pidfd, POLLIN, 0};
-    int n;
-    do n = ::poll(&p, 1, static_cast<int>(timeout.count()));
-    while (n < 0 && errno == EINTR);
+    const int n = RetryOnSignal([&] { return ::poll(&p, 1, static_cast<int>(timeout.count())); });
     ::close(pidfd);
     if (n == 0) {
       result.timedOut = true;
@@ -56,8 +56,7 @@ ChildResult RunChild(const std::filesystem::path& program, const std::vector<std
     }
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  RetryOnSignal([&] { return ::waitpid(pid, &status, 0); });
   if (WIFEXITED(status)) {
     result.exited = true;
     result.status = WEXITSTATUS(status);

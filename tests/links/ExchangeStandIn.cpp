@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "FdWait.h"
+#include "Interrupted.h"
 #include "LocalSocket.h"
 
 namespace kx::test {
@@ -17,6 +19,8 @@ namespace kx::test {
 namespace {
 
 constexpr std::string_view kLoginWord = "SMDR\r\n";
+// Generous: the machine running the tests may be busy.
+constexpr std::chrono::milliseconds kFillWait{30000};
 
 void Wake(int fd) {
   const uint64_t one = 1;
@@ -90,7 +94,7 @@ void ExchangeStandIn::Serve() {
       std::lock_guard lock(mutex_);
       fds[2].fd = clientFd_.get();
     }
-    if (::poll(fds, 3, -1) < 0 && errno != EINTR) return;
+    if (RetryOnSignal([&] { return ::poll(fds, 3, -1); }) < 0) return;
     std::lock_guard lock(mutex_);
     if (fds[0].revents) {
       uint64_t value;
@@ -119,10 +123,10 @@ void ExchangeStandIn::Serve() {
     }
     if (fds[2].revents && clientFd_) {
       char buf[4096];
-      const ssize_t n = ::recv(clientFd_.get(), buf, sizeof buf, MSG_DONTWAIT);
+      const ssize_t n = RetryOnSignal([&] { return ::recv(clientFd_.get(), buf, sizeof buf, MSG_DONTWAIT); });
       if (n > 0)
         OnData(buf, static_cast<std::size_t>(n));
-      else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+      else if (n == 0 || errno != EAGAIN)
         CloseClient();
       changed_.notify_all();
     }
@@ -199,7 +203,8 @@ StalledListener::StalledListener() : listenFd_(ListenLocal(0, port_, 0)) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(port_);
-  if (!fillerFd_ || ::connect(fillerFd_.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+  if (!fillerFd_ ||
+      ConnectFd(fillerFd_.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr, -1, DeadlineAfter(kFillWait)) != 0)
     throw std::runtime_error("cannot fill the listener's queue");
 }
 

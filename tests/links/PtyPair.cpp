@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "Interrupted.h"
+
 namespace kx::test {
 
 PtyPair::PtyPair() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
@@ -20,8 +22,7 @@ PtyPair::PtyPair() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
 
 bool PtyPair::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(master_.get(), bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryOnSignal([&] { return ::write(master_.get(), bytes.data(), bytes.size()); });
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -37,10 +38,10 @@ std::string PtyPair::Read(std::size_t count, std::chrono::milliseconds timeout) 
     pollfd pfd{master_.get(), POLLIN, 0};
     if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) continue;
     char buf[4096];
-    const ssize_t n = ::read(master_.get(), buf, std::min(sizeof buf, count - got.size()));
+    const ssize_t n = RetryOnSignal([&] { return ::read(master_.get(), buf, std::min(sizeof buf, count - got.size())); });
     if (n > 0)
       got.append(buf, static_cast<std::size_t>(n));
-    else if (n < 0 && errno != EINTR && errno != EAGAIN)
+    else if (n < 0 && errno != EAGAIN)
       break;
   }
   return got;

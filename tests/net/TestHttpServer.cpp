@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "UniqueFd.h"
+#include "Interrupted.h"
 #include <utility>
 
 namespace kx::test {
@@ -59,8 +60,7 @@ struct TestHttpServer::Impl {
 
   void Wake() {
     uint64_t one = 1;
-    while (::write(wake.get(), &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    RetryOnSignal([&] { return ::write(wake.get(), &one, sizeof one); });
   }
 
   // Waits until `fd` (if any) is ready for `events`, the server stops, the
@@ -75,9 +75,9 @@ struct TestHttpServer::Impl {
         timeout = static_cast<int>(left);
       }
       pollfd fds[2] = {{wake.get(), POLLIN, 0}, {fd, events, 0}};
-      int n = ::poll(fds, fd >= 0 ? 2 : 1, timeout);
-      if (n < 0 && errno != EINTR) return Wait::Stopped;
-      if (n <= 0) continue;
+      int n = RetryOnSignal([&] { return ::poll(fds, fd >= 0 ? 2 : 1, timeout); });
+      if (n < 0) return Wait::Stopped;
+      if (n == 0) continue;
       if (fd >= 0 && fds[1].revents) return Wait::Ready;
       if (fds[0].revents) {
         uint64_t value;
@@ -91,8 +91,7 @@ struct TestHttpServer::Impl {
     std::size_t sent = 0;
     while (sent < data.size()) {
       if (WaitFor(fd, POLLOUT, std::nullopt) != Wait::Ready) return false;
-      ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = RetryOnSignal([&] { return ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL); });
       if (n <= 0) return false;
       sent += static_cast<std::size_t>(n);
     }
@@ -103,8 +102,7 @@ struct TestHttpServer::Impl {
   void DrainUntilClosed(int fd, std::optional<Clock::time_point> deadline) {
     char buf[4096];
     while (WaitFor(fd, POLLIN, deadline) == Wait::Ready) {
-      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = RetryOnSignal([&] { return ::recv(fd, buf, sizeof buf, 0); });
       if (n <= 0) return;
     }
   }
@@ -138,8 +136,7 @@ struct TestHttpServer::Impl {
         return raw;
       if (raw.size() > kMaxRequestBytes) return raw;
       if (WaitFor(fd, POLLIN, std::nullopt) != Wait::Ready) return std::nullopt;
-      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = RetryOnSignal([&] { return ::recv(fd, buf, sizeof buf, 0); });
       if (n <= 0) {
         if (!raw.empty()) Record(std::move(raw));
         return std::nullopt;
@@ -158,8 +155,8 @@ struct TestHttpServer::Impl {
       switch (WaitFor(fd, POLLIN, std::nullopt, true)) {
         case Wait::Ready: {
           char buf[256];
-          ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-          if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return false;
+          ssize_t n = RetryOnSignal([&] { return ::recv(fd, buf, sizeof buf, MSG_DONTWAIT); });
+          if (n == 0 || (n < 0 && errno != EAGAIN)) return false;
           break;
         }
         case Wait::Woken:

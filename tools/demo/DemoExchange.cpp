@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "Interrupted.h"
 #include "LocalSocket.h"
 
 namespace kx::demo {
@@ -66,8 +67,8 @@ bool DemoExchange::CaughtUp() const {
 void DemoExchange::Serve() {
   for (;;) {
     pollfd fds[3] = {{wake_.fd(), POLLIN, 0}, {listen_.get(), POLLIN, 0}, {client_.get(), POLLIN, 0}};
-    const int n = ::poll(fds, client_ ? 3 : 2, -1);
-    if (n < 0 && errno != EINTR) break;
+    const int n = RetryOnSignal([&] { return ::poll(fds, client_ ? 3 : 2, -1); });
+    if (n < 0) break;
     if (fds[0].revents) {
       wake_.Drain();
       std::lock_guard lock(mutex_);
@@ -100,9 +101,7 @@ void DemoExchange::CloseClient() {
 
 void DemoExchange::Receive() {
   char buf[4096];
-  ssize_t n;
-  do n = ::recv(client_.get(), buf, sizeof buf, 0);
-  while (n < 0 && errno == EINTR);
+  const ssize_t n = RetryOnSignal([&] { return ::recv(client_.get(), buf, sizeof buf, 0); });
   if (n <= 0) {
     CloseClient();
     return;

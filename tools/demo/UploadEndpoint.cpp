@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "FdWait.h"
+#include "Interrupted.h"
 #include "LocalSocket.h"
 #include "Multipart.h"
 
@@ -153,9 +154,7 @@ int UploadEndpoint::ReadRequest(int fd, std::string& head, std::string& body) {
       return 0;
     }
     if (WaitFd(fd, POLLIN, wake_.fd(), DeadlineAfter(kReadTimeout)) != WaitResult::Ready) return -1;
-    ssize_t n;
-    do n = ::recv(fd, buf, sizeof buf, 0);
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = RetryOnSignal([&] { return ::recv(fd, buf, sizeof buf, 0); });
     if (n <= 0) return -1;
     data.append(buf, static_cast<std::size_t>(n));
   }

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "Interrupted.h"
+
 namespace kx {
 
 SignalWatch::SignalWatch(std::function<void(int)> onSignal) : onSignal_(std::move(onSignal)) {
@@ -28,15 +30,10 @@ SignalWatch::~SignalWatch() {
 void SignalWatch::Run() {
   for (;;) {
     pollfd fds[2] = {{signals_.get(), POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+    if (RetryOnSignal([&] { return ::poll(fds, 2, -1); }) < 0) return;
     if (fds[1].revents) return;
     signalfd_siginfo info;
-    ssize_t n;
-    do n = ::read(signals_.get(), &info, sizeof info);
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = RetryOnSignal([&] { return ::read(signals_.get(), &info, sizeof info); });
     if (n != static_cast<ssize_t>(sizeof info)) continue;
     int expected = 0;
     received_.compare_exchange_strong(expected, static_cast<int>(info.ssi_signo));

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "UniqueFd.h"
+#include "Interrupted.h"
 
 extern char** environ;
 
@@ -64,8 +65,7 @@ void RunningChild::Read(int raw, bool out) {
   UniqueFd fd(raw);
   char buf[4096];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryOnSignal([&] { return ::read(fd.get(), buf, sizeof buf); });
     std::lock_guard lock(mutex_);
     if (n <= 0) {
       --openStreams_;
@@ -124,13 +124,9 @@ int RunningChild::Wait(std::chrono::milliseconds timeout) {
   // A process descriptor turns readable when the child ends.
   UniqueFd pidFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
   pollfd fd{pidFd.get(), POLLIN, 0};
-  int ready;
-  do ready = ::poll(&fd, 1, static_cast<int>(timeout.count()));
-  while (ready < 0 && errno == EINTR);
+  const int ready = RetryOnSignal([&] { return ::poll(&fd, 1, static_cast<int>(timeout.count())); });
   if (ready == 0) ::kill(pid_, SIGKILL);
-  pid_t got;
-  do got = ::waitpid(pid_, &status_, 0);
-  while (got < 0 && errno == EINTR);
+  const pid_t got = RetryOnSignal([&] { return ::waitpid(pid_, &status_, 0); });
   if (got != pid_) return -1;
   reaped_ = true;
   // Its output is complete once both pipes are closed.

@@ -1,9 +1,12 @@
 #include "FdWait.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "Interrupted.h"
 
 namespace kx {
 
@@ -30,11 +33,9 @@ WaitResult WaitFd(int fd, short events, int wakeFd, SteadyClock::time_point dead
   pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
   const nfds_t count = wakeFd >= 0 ? 2 : 1;
   for (;;) {
-    const int rc = ::poll(fds, count, PollTimeout(deadline));
-    if (rc < 0) {
-      if (errno == EINTR) continue;
-      return WaitResult::Error;
-    }
+    // The time left is worked out again after a signal.
+    const int rc = RetryOnSignal([&] { return ::poll(fds, count, PollTimeout(deadline)); });
+    if (rc < 0) return WaitResult::Error;
     if (revents) *revents = fds[0].revents;
     if (count == 2 && fds[1].revents) return WaitResult::Woken;
     if (fds[0].revents) return WaitResult::Ready;
@@ -47,13 +48,12 @@ WriteOutcome BoundedWrite(int fd, std::string_view data, std::chrono::millisecon
   const auto deadline = DeadlineAfter(bound);
   bool first = true;
   while (out.written < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + out.written, data.size() - out.written);
+    const ssize_t n = RetryOnSignal([&] { return ::write(fd, data.data() + out.written, data.size() - out.written); });
     if (n > 0) {
       out.written += static_cast<std::size_t>(n);
       first = false;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
       out.error = errno;
       out.failedAtOnce = first;
@@ -77,6 +77,21 @@ WriteOutcome BoundedWrite(int fd, std::string_view data, std::chrono::millisecon
     first = false;
   }
   return out;
+}
+
+int ConnectFd(int fd, const sockaddr* address, socklen_t length, int wakeFd, SteadyClock::time_point deadline) {
+  if (::connect(fd, address, length) == 0) return 0;
+  // Interrupted, the connection goes on being made in the background, and
+  // POSIX lets a second connect fail (EALREADY): wait for it instead.
+  if (errno != EINPROGRESS && errno != EINTR) return errno;
+  const WaitResult w = WaitFd(fd, POLLOUT, wakeFd, deadline);
+  if (w == WaitResult::Timeout) return ETIMEDOUT;
+  if (w == WaitResult::Woken) return ECANCELED;
+  if (w == WaitResult::Error) return errno;
+  int err = 0;
+  socklen_t len = sizeof err;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+  return err;
 }
 
 }  // namespace kx

@@ -6,12 +6,18 @@
 
 namespace kx {
 
-// Owns one file descriptor and closes it when dropped.
+// Owns one file descriptor or socket and closes it when dropped. The
+// destructor never throws and leaves errno as it was, so `return errno`
+// after a failed call next to an owned descriptor reports that call.
 class UniqueFd {
  public:
   UniqueFd() = default;
   explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
+  ~UniqueFd() {
+    const int saved = errno;
+    reset();
+    errno = saved;
+  }
   UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
   UniqueFd& operator=(UniqueFd&& other) noexcept {
     if (this != &other) reset(other.release());
@@ -26,8 +32,9 @@ class UniqueFd {
   int release() { return std::exchange(fd_, -1); }
 
   // Closes the held descriptor (if any) and takes `fd`. Returns 0 or the
-  // errno of close; the descriptor is released either way (Linux semantics).
-  int reset(int fd = -1) {
+  // errno of close. Never retried: the descriptor is released even when
+  // close fails or is interrupted, and its number may already be reused.
+  int reset(int fd = -1) noexcept {
     int err = 0;
     if (fd_ >= 0 && ::close(fd_) != 0) err = errno;
     fd_ = fd;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include <sys/socket.h>
+
 namespace kx {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -30,5 +32,11 @@ struct WriteOutcome {
 // in all. Bytes already handed to the driver are counted even when a later
 // step fails.
 WriteOutcome BoundedWrite(int fd, std::string_view data, std::chrono::milliseconds bound);
+
+// Connects the socket `fd` (blocking or not) to `address`, waiting until
+// `deadline` or until `wakeFd` (ignored when negative) turns readable.
+// Returns 0 or errno: ETIMEDOUT when the deadline passed, ECANCELED when
+// woken. A connect interrupted by a signal is waited for, not repeated.
+int ConnectFd(int fd, const sockaddr* address, socklen_t length, int wakeFd, SteadyClock::time_point deadline);
 
 }  // namespace kx

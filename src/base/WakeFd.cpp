@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "Interrupted.h"
+
 namespace kx {
 
 WakeFd::WakeFd() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
@@ -13,18 +15,14 @@ WakeFd::WakeFd() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
 
 bool WakeFd::Signal() {
   const uint64_t one = 1;
-  for (;;) {
-    if (::write(fd_.get(), &one, sizeof one) == sizeof one) return true;
-    if (errno == EINTR) continue;
-    // EAGAIN: the counter is saturated, so it is readable already.
-    return errno == EAGAIN;
-  }
+  if (RetryOnSignal([&] { return ::write(fd_.get(), &one, sizeof one); }) == sizeof one) return true;
+  // EAGAIN: the counter is saturated, so it is readable already.
+  return errno == EAGAIN;
 }
 
 void WakeFd::Drain() {
   uint64_t value = 0;
-  while (::read(fd_.get(), &value, sizeof value) < 0 && errno == EINTR) {
-  }
+  RetryOnSignal([&] { return ::read(fd_.get(), &value, sizeof value); });
 }
 
 }  // namespace kx

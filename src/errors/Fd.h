@@ -1,8 +1,0 @@
-#pragma once
-#include "UniqueFd.h"
-
-namespace kx {
-
-using Fd = UniqueFd;
-
-}  // namespace kx
