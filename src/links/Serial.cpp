@@ -13,6 +13,7 @@
 #include "DevicePath.h"
 #include "FdWait.h"
 #include "Interrupted.h"
+#include "LineParameters.h"
 #include "PortMessageBox.h"
 
 namespace kx {
@@ -21,10 +22,6 @@ namespace {
 
 constexpr char kWatchCaption[] = "CommWatchProc Error";
 constexpr std::chrono::milliseconds kWriteWaitLimit{1000};
-
-bool OneOf(uint32_t value, std::initializer_list<uint32_t> domain) {
-  return std::find(domain.begin(), domain.end(), value) != domain.end();
-}
 
 int OpenDevice(const std::string& path) {
   return RetryOnSignal([&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
@@ -133,13 +130,12 @@ bool Serial::SetTimeOut() {
 }
 
 uint32_t Serial::Baud(uint32_t value) {
-  if (OneOf(value, {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 128000, 256000}))
-    state_.line.baud = value;
+  if (Offers(BaudRateChoices(), value)) state_.line.baud = value;
   return state_.line.baud;
 }
 
 uint32_t Serial::ByteSize(uint32_t value) {
-  if (OneOf(value, {7, 8})) state_.line.byteSize = static_cast<uint8_t>(value);
+  if (Offers(DataBitsChoices(), value)) state_.line.byteSize = static_cast<uint8_t>(value);
   return state_.line.byteSize;
 }
 

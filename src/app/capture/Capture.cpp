@@ -1,7 +1,6 @@
 #include "Capture.h"
 
 #include "ByteText.h"
-#include "KxReg.h"
 #include "LinkOwner.h"
 #include "Process.h"
 #include "Serial.h"
@@ -11,21 +10,9 @@
 namespace kx {
 namespace {
 
-constexpr const char* kSettingKey = "Setting";
-
 std::string IdleStatus() { return "Running..."; }
 
 }  // namespace
-
-uint32_t TcpPortValue(const std::string& text) {
-  uint64_t value = 0;
-  for (char c : Trim(text)) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
-  }
-  return static_cast<uint32_t>(value);
-}
 
 Capture::Capture(CaptureView& view, basRead& read, LinkOwner& owner,
                  std::function<void(const std::string&)> setUploadAddress)
@@ -51,42 +38,20 @@ void Capture::Stop() {
 }
 
 bool Capture::Validate(const CaptureSettings& s) {
-  const uint32_t tcpPort = TcpPortValue(s.tcpPort);
-  if (!s.port && (s.tcp == "0.0.0.0" || tcpPort == 0)) {
-    view_.ErrorBox("No Port or TCP set yet !");
-    view_.SetFocus(CaptureView::Focus::Port);
-    return false;
-  }
-  if (IsBlank(s.http)) {
-    view_.ErrorBox("No HTTP set yet !");
-    view_.SetFocus(CaptureView::Focus::Http);
-    return false;
-  }
-  // The hive keeps 16 bits: 70000 would quietly become port 4464.
-  if (!s.tcp.empty() && tcpPort > 0xFFFF) {
-    view_.ErrorBox("TCP port must be 1 to 65535 !");
-    return false;
-  }
-  return true;
-}
-
-void Capture::SaveSettings(const CaptureSettings& s) {
-  KxRegWriteString(kSettingKey, "Port", s.port.value_or(""));
-  KxRegWriteString(kSettingKey, "TCP", s.tcp);
-  KxRegWriteWord(kSettingKey, "TCPPort", static_cast<uint16_t>(TcpPortValue(s.tcpPort)));
-  KxRegWriteString(kSettingKey, "TCPPassword", s.password);
-  KxRegWriteString(kSettingKey, "Http", Trim(s.http));
-  KxRegWriteDword(kSettingKey, "BaudRate", s.baudRate.value_or(0));
-  KxRegWriteWord(kSettingKey, "DataBits", static_cast<uint16_t>(s.dataBits.value_or(0)));
-  KxRegWriteWord(kSettingKey, "Parity", static_cast<uint16_t>(s.parity.value_or(0)));
-  KxRegWriteWord(kSettingKey, "StopBits", static_cast<uint16_t>(s.stopBits.value_or(0)));
+  const std::optional<CaptureSettings::Refusal> refusal = s.Validate();
+  if (!refusal) return true;
+  view_.ErrorBox(refusal->text);
+  using Field = CaptureSettings::Refusal::Field;
+  if (refusal->field == Field::Port) view_.SetFocus(CaptureView::Focus::Port);
+  if (refusal->field == Field::Http) view_.SetFocus(CaptureView::Focus::Http);
+  return false;
 }
 
 void Capture::Start() {
   const CaptureSettings s = view_.Settings();
   if (!Validate(s)) return;
   view_.SetFocus(CaptureView::Focus::ReadGrid);
-  SaveSettings(s);
+  s.Save();
 
   view_.SetStartStopCaption("Stop");
   view_.SetStatusByte("");
@@ -105,7 +70,7 @@ void Capture::Start() {
 void Capture::StartTcp(const CaptureSettings& s) {
   oTCPSocket = std::make_unique<TCPSocket>(&owner_);
   oTCPSocket->cIPAddress = s.tcp;
-  oTCPSocket->wPort = static_cast<uint16_t>(TcpPortValue(s.tcpPort));
+  oTCPSocket->wPort = static_cast<uint16_t>(s.TcpPortNumber());
   oTCPSocket->cPassword = Trim(s.password);
   oTCPSocket->lNotifyStatus = true;
   if (!oTCPSocket->EnableEvents()) Stop();

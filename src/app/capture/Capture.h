@@ -65,7 +65,6 @@ class Capture {
   void Stop();
   void Start();
   bool Validate(const CaptureSettings& s);
-  void SaveSettings(const CaptureSettings& s);
   void StartTcp(const CaptureSettings& s);
   void StartSerial(const CaptureSettings& s);
   // Cuts text into lines, each journaled at once; true when a line was
@@ -83,9 +82,5 @@ class Capture {
   // a retry question about the journal runs its own event loop).
   std::deque<std::string> heldChunks_;
 };
-
-// The TCP port field's number: 0 when empty; numbers over 65535 stay as
-// typed so that validation can refuse them.
-uint32_t TcpPortValue(const std::string& text);
 
 }  // namespace kx

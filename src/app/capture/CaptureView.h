@@ -1,23 +1,10 @@
 #pragma once
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace kx {
+#include "CaptureSettings.h"
 
-// The settings as the operator left them in the controls.
-struct CaptureSettings {
-  std::optional<std::string> port;  // value of the port list; none when nothing is selected
-  std::optional<uint32_t> baudRate;
-  std::optional<uint32_t> dataBits;
-  std::optional<uint32_t> parity;
-  std::optional<uint32_t> stopBits;
-  std::string tcp;       // the address field's text, empty when blank
-  std::string tcpPort;   // digits as typed
-  std::string password;  // as typed
-  std::string http;      // as typed
-};
+namespace kx {
 
 // What the capture control asks of the window that shows it. A headless run
 // is another view: it prints instead of showing.

@@ -1,5 +1,6 @@
 #include "HeadlessOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <map>
 
 #include "ByteText.h"
+#include "LineParameters.h"
 
 namespace kx {
 namespace {
@@ -28,13 +30,36 @@ std::string Refused(const std::string& option, const std::string& value, const s
   return option + ": '" + value + "' is not accepted; use " + accepted;
 }
 
-std::string BaudList() {
+// The window's choices in the order of their values, in lower case:
+// "none, odd, even, mark or space".
+std::vector<LineChoice> ByValue(LineChoices choices) {
+  std::vector<LineChoice> sorted(choices.begin(), choices.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const LineChoice& a, const LineChoice& b) { return a.value < b.value; });
+  return sorted;
+}
+
+std::string ChoiceList(LineChoices choices) {
+  const std::vector<LineChoice> sorted = ByValue(choices);
   std::string list;
-  for (std::size_t i = 0; i < std::size(kBaudRates); ++i) {
-    if (i > 0) list += i + 1 == std::size(kBaudRates) ? " or " : ", ";
-    list += std::to_string(kBaudRates[i]);
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i > 0) list += i + 1 == sorted.size() ? " or " : ", ";
+    list += Lower(sorted[i].text);
   }
   return list;
+}
+
+// A setter for an option that takes one of the window's choices, by its text
+// in any letter case.
+auto ChoiceOption(LineChoices (*choices)(), std::optional<uint32_t> HeadlessOptions::*member) {
+  return [choices, member](HeadlessOptions& o, const std::string& opt, const std::string& v, std::string& error) {
+    for (const LineChoice& choice : choices())
+      if (Lower(v) == Lower(choice.text)) {
+        o.*member = choice.value;
+        return true;
+      }
+    error = Refused(opt, v, ChoiceList(choices()));
+    return false;
+  };
 }
 
 // Four numbers 0 to 255 joined by dots, as the address field shows them.
@@ -62,41 +87,10 @@ const std::map<std::string, Setter>& ValueOptions() {
          o.port = v;
          return true;
        }},
-      {"--baud", [](HeadlessOptions& o, const std::string& opt, const std::string& v, std::string& error) {
-         for (uint32_t rate : kBaudRates)
-           if (v == std::to_string(rate)) {
-             o.baudRate = rate;
-             return true;
-           }
-         error = Refused(opt, v, BaudList());
-         return false;
-       }},
-      {"--data-bits", [](HeadlessOptions& o, const std::string& opt, const std::string& v, std::string& error) {
-         if (v == "7" || v == "8") {
-           o.dataBits = static_cast<uint32_t>(v[0] - '0');
-           return true;
-         }
-         error = Refused(opt, v, "7 or 8");
-         return false;
-       }},
-      {"--parity", [](HeadlessOptions& o, const std::string& opt, const std::string& v, std::string& error) {
-         static const char* names[] = {"none", "odd", "even", "mark", "space"};
-         for (uint32_t code = 0; code < std::size(names); ++code)
-           if (Lower(v) == names[code]) {
-             o.parity = code;
-             return true;
-           }
-         error = Refused(opt, v, "none, odd, even, mark or space");
-         return false;
-       }},
-      {"--stop-bits", [](HeadlessOptions& o, const std::string& opt, const std::string& v, std::string& error) {
-         if (v == "1" || v == "2") {
-           o.stopBits = v == "1" ? 0u : 2u;
-           return true;
-         }
-         error = Refused(opt, v, "1 or 2");
-         return false;
-       }},
+      {"--baud", ChoiceOption(BaudRateChoices, &HeadlessOptions::baudRate)},
+      {"--data-bits", ChoiceOption(DataBitsChoices, &HeadlessOptions::dataBits)},
+      {"--parity", ChoiceOption(ParityChoices, &HeadlessOptions::parity)},
+      {"--stop-bits", ChoiceOption(StopBitsChoices, &HeadlessOptions::stopBits)},
       {"--tcp", [](HeadlessOptions& o, const std::string& opt, const std::string& v, std::string& error) {
          if (v.empty()) {
            o.tcp = "";
@@ -198,10 +192,10 @@ std::string HeadlessUsage() {
          "Settings of a headless run; each replaces the saved one and is saved when\n"
          "capture starts (in $KXPABX_HOME, else ~/.config/kx-pabx):\n"
          "  --port NAME           serial port: COM1 to COM20 or a device such as /dev/ttyUSB0\n"
-         "  --baud RATE           " + BaudList() + "\n"
-         "  --data-bits N         7 or 8\n"
-         "  --parity NAME         none, odd, even, mark or space\n"
-         "  --stop-bits N         1 or 2\n"
+         "  --baud RATE           " + ChoiceList(BaudRateChoices()) + "\n"
+         "  --data-bits N         " + ChoiceList(DataBitsChoices()) + "\n"
+         "  --parity NAME         " + ChoiceList(ParityChoices()) + "\n"
+         "  --stop-bits N         " + ChoiceList(StopBitsChoices()) + "\n"
          "  --tcp ADDRESS         the exchange's IPv4 address; '' uses the serial port\n"
          "  --tcp-port N          the exchange's SMDR port, 1 to 65535\n"
          "  --password-file FILE  the exchange's SMDR password is the first line of FILE\n"

@@ -6,10 +6,6 @@
 
 namespace kx {
 
-// The rates of the main window's baud rate list.
-inline constexpr uint32_t kBaudRates[] = {110,   300,   600,   1200,  2400,   4800,  9600,
-                                          14400, 19200, 38400, 56000, 128000, 256000};
-
 // The command line of a run without a display. Each setting given here
 // replaces the one from the hive and is saved with the others when capture
 // starts, as the window's Start saves them.

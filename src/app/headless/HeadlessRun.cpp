@@ -64,7 +64,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
   }
 
   Hive hive;
-  CaptureSettings settings = LoadCaptureSettings();
+  CaptureSettings settings = CaptureSettings::Load();
   ApplyOptions(options, password, settings);
   HeadlessView view(settings, stdout, stderr);
 

@@ -7,7 +7,7 @@
 #include "AppIcon.h"
 #include "Boxes.h"
 #include "Capture.h"
-#include "KxReg.h"
+#include "LineParameters.h"
 #include "PendingJournal.h"
 #include "Process.h"
 #include "WinFilterRead.h"
@@ -20,8 +20,6 @@
 namespace kx {
 
 namespace {
-
-constexpr const char* kSettingKey = "Setting";
 
 const Font kLabelFont{"Microsoft Sans Serif", 8, true};
 const Font kPasswordFont{"Microsoft Sans Serif", 12, true};
@@ -40,9 +38,11 @@ std::optional<T> NumberOf(const ControlValue& value) {
   return static_cast<T>(value.AsNumber());
 }
 
-void Fill(ComboList& list, const std::vector<ListItem>& items) {
-  for (const ListItem& item : items) list.AddItem(item.text, ControlValue(item.value));
+void Fill(ComboList& list, LineChoices choices) {
+  for (const LineChoice& choice : choices) list.AddItem(choice.text, ControlValue(choice.value));
 }
+
+ControlValue ChoiceValue(const std::optional<uint32_t>& value) { return value ? ControlValue(*value) : ControlValue(); }
 
 void StatusLabel(Label& label) {
   label.SetFont(kLabelFont);
@@ -134,10 +134,10 @@ void WinStart::BuildControls() {
 
 void WinStart::PostInit() {
   SetCaption(Ret_Build());
-  KxRegCreateKey(kSettingKey);
+  const CaptureSettings saved = CaptureSettings::Load();
   ShowStatusBar();
-  FillLists();
-  LoadSettings();
+  FillLists(saved);
+  LoadSettings(saved);
   capture_->LoadFilter();
   if (oDCPort->SelectedIndex() < 0) oDCPort->SelectIndex(0);
   oDCStatusByte->SetText("");
@@ -145,25 +145,24 @@ void WinStart::PostInit() {
   RegisterTimer(Capture::kRetryTimerId, static_cast<int>(Capture::kRetryPeriodMs));
 }
 
-void WinStart::FillLists() {
-  for (const std::string& name : PortNames(KxRegGetStringEx(kSettingKey, "Port", "")))
-    oDCPort->AddItem(name);
-  Fill(*oDCBaudRate, BaudRateItems());
-  Fill(*oDCDataBits, DataBitsItems());
-  Fill(*oDCParity, ParityItems());
-  Fill(*oDCStopBits, StopBitsItems());
+void WinStart::FillLists(const CaptureSettings& saved) {
+  for (const std::string& name : PortNames(saved.port.value_or(""))) oDCPort->AddItem(name);
+  Fill(*oDCBaudRate, BaudRateChoices());
+  Fill(*oDCDataBits, DataBitsChoices());
+  Fill(*oDCParity, ParityChoices());
+  Fill(*oDCStopBits, StopBitsChoices());
 }
 
-void WinStart::LoadSettings() {
-  oDCPort->SetValue(KxRegGetStringEx(kSettingKey, "Port", ""));
-  oDCHttp->SetText(KxRegGetStringEx(kSettingKey, "Http", ""));
-  oDCTCP->SetText(KxRegGetStringEx(kSettingKey, "TCP", "0.0.0.0"));
-  oDCTCPPassword->SetText(KxRegGetStringEx(kSettingKey, "TCPPassword", "QWKTNZR"));
-  oDCBaudRate->SetValue(KxRegGetDwordEx(kSettingKey, "BaudRate", 0));
-  oDCDataBits->SetValue(KxRegGetWordEx(kSettingKey, "DataBits", 0));
-  oDCParity->SetValue(KxRegGetWordEx(kSettingKey, "Parity", 0));
-  oDCStopBits->SetValue(KxRegGetWordEx(kSettingKey, "StopBits", 0));
-  oDCTCPPort->SetValue(KxRegGetWordEx(kSettingKey, "TCPPort", 0));
+void WinStart::LoadSettings(const CaptureSettings& saved) {
+  oDCPort->SetValue(saved.port.value_or(""));
+  oDCHttp->SetText(saved.http);
+  oDCTCP->SetText(saved.tcp);
+  oDCTCPPassword->SetText(saved.password);
+  oDCBaudRate->SetValue(ChoiceValue(saved.baudRate));
+  oDCDataBits->SetValue(ChoiceValue(saved.dataBits));
+  oDCParity->SetValue(ChoiceValue(saved.parity));
+  oDCStopBits->SetValue(ChoiceValue(saved.stopBits));
+  oDCTCPPort->SetValue(saved.TcpPortNumber());
 }
 
 void WinStart::Close() {

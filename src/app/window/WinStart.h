@@ -98,8 +98,8 @@ class WinStart : public FormWindow, public CaptureView {
 
  private:
   void BuildControls();
-  void FillLists();
-  void LoadSettings();
+  void FillLists(const CaptureSettings& saved);
+  void LoadSettings(const CaptureSettings& saved);
 
   // Destroyed first: its links notify this window until they are stopped.
   std::unique_ptr<Capture> capture_;

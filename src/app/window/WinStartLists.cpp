@@ -6,29 +6,6 @@
 
 namespace kx {
 
-const std::vector<ListItem>& BaudRateItems() {
-  static const std::vector<ListItem> items = {
-      {"110", 110},     {"300", 300},     {"600", 600},     {"1200", 1200},     {"2400", 2400},
-      {"4800", 4800},   {"9600", 9600},   {"14400", 14400}, {"19200", 19200},   {"38400", 38400},
-      {"56000", 56000}, {"128000", 128000}, {"256000", 256000}};
-  return items;
-}
-
-const std::vector<ListItem>& DataBitsItems() {
-  static const std::vector<ListItem> items = {{"7", 7}, {"8", 8}};
-  return items;
-}
-
-const std::vector<ListItem>& ParityItems() {
-  static const std::vector<ListItem> items = {{"Odd", 1}, {"Even", 2}, {"Mark", 3}, {"Space", 4}, {"None", 0}};
-  return items;
-}
-
-const std::vector<ListItem>& StopBitsItems() {
-  static const std::vector<ListItem> items = {{"1", 0}, {"2", 2}};
-  return items;
-}
-
 namespace {
 
 // Entries of `dir` whose names start with `prefix`, sorted.

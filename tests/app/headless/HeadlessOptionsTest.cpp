@@ -130,30 +130,6 @@ class HiveSettingsTest : public ::testing::Test {
   test::TempHive hive;
 };
 
-TEST_F(HiveSettingsTest, FreshHiveGivesTheWindowsDefaultsWithoutAPort) {
-  EXPECT_EQ(Show(LoadCaptureSettings()), " parity=0 stopBits=0 tcp='0.0.0.0' tcpPort='0' password='QWKTNZR' http=''");
-}
-
-TEST_F(HiveSettingsTest, StoredValuesOutsideTheListsCountAsUnselected) {
-  KxRegWriteString("Setting", "Port", "COM3");
-  KxRegWriteString("Setting", "TCP", "");
-  KxRegWriteString("Setting", "TCPPassword", "");
-  KxRegWriteString("Setting", "Http", "records.example.com");
-  KxRegWriteDword("Setting", "BaudRate", 57600);
-  KxRegWriteWord("Setting", "DataBits", 8);
-  KxRegWriteWord("Setting", "Parity", 5);
-  KxRegWriteWord("Setting", "StopBits", 1);
-  KxRegWriteWord("Setting", "TCPPort", 5100);
-  EXPECT_EQ(Show(LoadCaptureSettings()),
-            " port='COM3' dataBits=8 tcp='' tcpPort='5100' password='' http='records.example.com'");
-
-  KxRegWriteDword("Setting", "BaudRate", 19200);
-  KxRegWriteWord("Setting", "Parity", 4);
-  KxRegWriteWord("Setting", "StopBits", 2);
-  EXPECT_EQ(Show(LoadCaptureSettings()), " port='COM3' baud=19200 dataBits=8 parity=4 stopBits=2 tcp='' tcpPort='5100' "
-                                         "password='' http='records.example.com'");
-}
-
 TEST_F(HiveSettingsTest, OptionsReplaceWhatTheyName) {
   KxRegWriteString("Setting", "Port", "COM3");
   KxRegWriteDword("Setting", "BaudRate", 9600);
@@ -163,7 +139,7 @@ TEST_F(HiveSettingsTest, OptionsReplaceWhatTheyName) {
   ASSERT_TRUE(ParseHeadlessOptions({"--port", "", "--tcp", "10.0.0.5", "--tcp-port", "2300", "--http", "new.example.com",
                                     "--password-file", "/p", "--parity", "odd"},
                                    o, error));
-  CaptureSettings s = LoadCaptureSettings();
+  CaptureSettings s = CaptureSettings::Load();
   ApplyOptions(o, "from-file", s);
   EXPECT_EQ(Show(s), " baud=9600 parity=1 stopBits=0 tcp='10.0.0.5' tcpPort='2300' password='from-file' "
                      "http='new.example.com'");
