@@ -216,6 +216,7 @@ void WinStart::EnableSettings(bool enable) {
 void WinStart::SetFocus(Focus where) {
   switch (where) {
     case Focus::Port: oDCPort->SetFocus(); break;
+    case Focus::TcpPort: oDCTCPPort->SetFocus(); break;
     case Focus::Http: oDCHttp->SetFocus(); break;
     case Focus::ReadGrid: oDCbRead->setFocus(Qt::OtherFocusReason); break;
   }
