@@ -1,14 +1,26 @@
+#include <cstdio>
+
 #include "App.h"
+#include "DisplayCheck.h"
 #include "ErrorHandler.h"
 #include "ErrorUi.h"
 #include "Headless.h"
 #include "ErrorPresenter.h"
 #include "KxApplication.h"
 #include "PortMessageBox.h"
+#include "Process.h"
 #include "StartSwitch.h"
 
 int main(int argc, char** argv) {
+  // First of all: every error record from here on carries them.
+  kx::ApplicationNameSet("Kx-PABX");
+  kx::AppReleaseSet(kx::BuildReleaseText());
   if (kx::HeadlessWanted(argc, argv)) return kx::RunHeadless(argc, argv);
+  // Without a display the toolkit would abort with a crash record.
+  if (const std::string message = kx::NoDisplayMessage(argc, argv); !message.empty()) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+  }
   kx::InstallErrorHandlers();
   kx::KxApplication application(argc, argv);
   kx::InstallErrorUi();
