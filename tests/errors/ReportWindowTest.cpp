@@ -120,6 +120,7 @@ TEST_F(WindowedChild, OpenFailedYesRetriesUntilTheOpenSucceeds) {
                                                         "/missing/journal.db, try again ?\\r\\n"
                                                         "Error Message: No such file or directory\\r\\n"
                                                         "DOS Error: No such file or directory\\r\\n\\r\\n___"));
+  EXPECT_EQ(Seen(r.out, "DEFAULT"), "No");
   EXPECT_THAT(r.out, HasSubstr("opened"));
   EXPECT_TRUE(std::filesystem::exists(Dir() + "/missing/journal.db"));
   EXPECT_FALSE(std::filesystem::exists(Dir() + "/VOError.log"));
@@ -139,6 +140,7 @@ TEST_F(WindowedChild, WriteProtectedYesAsksForARetry) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Seen(r.out, "ASK"), "Write protected|Write protected disk/diskette !!!\\r\\n" + Dir() +
                                     "/journal.db\\r\\nDOS Error: Read-only file system\\r\\nTry again ?");
+  EXPECT_EQ(Seen(r.out, "DEFAULT"), "No");
   EXPECT_THAT(r.out, HasSubstr("retry requested"));
 }
 

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -61,6 +62,7 @@ void AnswerMessageBox(QMessageBox* box) {
     Print("CLIPBOARD:" + OneLine(QGuiApplication::clipboard()->text()));
   } else if (yesNo) {
     Print("ASK:" + OneLine(caption) + "|" + OneLine(box->text()));
+    Print(std::string("DEFAULT:") + (static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::No) ? "No" : "Yes"));
     if (gAnswer == "yes") std::filesystem::create_directories(gDir + "/missing");
   } else {
     Print("BOX:" + OneLine(caption) + "|" + OneLine(box->text()));

@@ -1,5 +1,6 @@
 #include "ErrorUi.h"
 
+#include "Boxes.h"
 #include "ErrorPresenter.h"
 #include "QtFatalMessages.h"
 
@@ -80,12 +81,9 @@ class QtPresenter final : public ErrorPresenter {
   bool Ask(const std::string& caption, const std::string& text) override {
     if (!HaveWidgets()) return HeadlessPresenter().Ask(caption, text);
     bool yes = false;
-    const bool shown = OnUiThread([&] {
-      QMessageBox box(QMessageBox::Question, Text(caption), Text(text), QMessageBox::Yes | QMessageBox::No);
-      box.setDefaultButton(QMessageBox::Yes);
-      box.setWindowModality(Qt::ApplicationModal);
-      yes = box.exec() == QMessageBox::Yes;
-    });
+    // The toolkit's question: a beep, and No as the default, so a hurried
+    // Enter does not retry for ever.
+    const bool shown = OnUiThread([&] { yes = YesNoBox(nullptr, caption, text, BoxIcon::Question); });
     return shown ? yes : HeadlessPresenter().Ask(caption, text);
   }
 
