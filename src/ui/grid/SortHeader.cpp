@@ -1,5 +1,6 @@
 #include "SortHeader.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QStyleOptionHeader>
@@ -22,6 +23,16 @@ QRect SortHeader::MarkRect(const QRect& s, bool markLeft) {
 
 QRect SortHeader::TextRect(const QRect& s, bool markLeft) {
   return markLeft ? s.adjusted(kTextAfterLeftMark, 0, 0, 0) : s.adjusted(0, 0, -kMarkWidth, 0);
+}
+
+void SortHeader::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A quick second click on a caption is a click like the first: taken as
+  // a press, its release sorts again instead of being lost as a double click.
+  if (sectionsClickable() && event->button() == Qt::LeftButton) {
+    mousePressEvent(event);
+    return;
+  }
+  QHeaderView::mouseDoubleClickEvent(event);
 }
 
 void SortHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {

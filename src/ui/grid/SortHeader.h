@@ -25,6 +25,7 @@ class SortHeader : public QHeaderView {
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   CaptionSource source_;

@@ -64,6 +64,20 @@ TEST_F(SortMaker, CaptionClicksSortAndFlipAndMarkTheColumn) {
   EXPECT_EQ(s.ActiveOrder(), 2);
 }
 
+TEST_F(SortMaker, QuickSecondClickOnACaptionCountsAsAClick) {
+  _bBrowser& grid = *g.grid;
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  QHeaderView* header = grid.horizontalHeader();
+  const QPoint at = header->viewport()->mapTo(
+      &grid, QPoint(header->sectionViewportPosition(g.date) + 5, header->height() / 2));
+  // Through the window, as the platform delivers it: two clicks well inside
+  // the double-click time arrive as press, release, double click, release.
+  QTest::mouseDClick(grid.windowHandle(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(grid.SortMark(g.date), "6");
+  EXPECT_EQ(ShownRecords(grid), (std::vector<int>{2, 4, 1, 3}));
+}
+
 TEST_F(SortMaker, SortingKeepsTheCursorOnItsRecord) {
   _bBrowser& grid = *g.grid;
   g.store->GoTo(4);
