@@ -9,12 +9,18 @@
 #include "KxApplication.h"
 #include "PortMessageBox.h"
 #include "Process.h"
+#include "ReportProgram.h"
 #include "StartSwitch.h"
 
 int main(int argc, char** argv) {
   // First of all: every error record from here on carries them.
   kx::ApplicationNameSet("Kx-PABX");
   kx::AppReleaseSet(kx::BuildReleaseText());
+  if (kx::ErrorReportWanted(argc, argv)) {
+    // Started by the error handling of a failing run, to show its report.
+    QApplication reportOnly(argc, argv);
+    return kx::RunErrorReport();
+  }
   if (kx::HeadlessWanted(argc, argv)) return kx::RunHeadless(argc, argv);
   // Without a display the toolkit would abort with a crash record.
   if (const std::string message = kx::NoDisplayMessage(argc, argv); !message.empty()) {
@@ -24,6 +30,7 @@ int main(int argc, char** argv) {
   kx::InstallErrorHandlers();
   kx::KxApplication application(argc, argv);
   kx::InstallErrorUi();
+  kx::ErrorReportProgramEnable();
   // Port classes report through the window's error box.
   kx::SetPortMessageBox([](const std::string& text, const std::string&) { kx::BoxError(text); });
   kx::App app;

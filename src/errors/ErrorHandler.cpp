@@ -4,6 +4,7 @@
 #include "ErrorLog.h"
 #include "ErrorPresenter.h"
 #include "ErrorSettings.h"
+#include "ReportProgram.h"
 #include "ReportTexts.h"
 
 #include <cstdio>
@@ -85,21 +86,31 @@ void MyErrorHandlerEx(const ErrorRecord* error, const std::string& message, int 
   ReportValuesRefresh();
   StackFrame frames[kLogFrames];
   const size_t n = CallFrames(level, frames, kLogFrames);
+  std::string logFile;
   if (UniqueFd log = MyErrorLog()) {
     SafeWriter out(log.get());
     WriteLogRecord(out, ReportValuesGet(), error, message, frames, n, ::time(nullptr));
+    logFile = ErrorLogPath().string();
   }
-  ErrorWindow(error, message, level);
+  ErrorWindow(error, message, level, logFile);
   EndProgram();
 }
 
 void SystemError(const std::string& message, int level) { MyErrorHandlerEx(nullptr, message, level); }
 
-bool ErrorWindow(const ErrorRecord* error, const std::string& message, int level) {
+bool ErrorWindow(const ErrorRecord* error, const std::string& message, int level, const std::string& logFile) {
   StackFrame frames[kWindowFrames];
   const size_t n = CallFrames(level, frames, kWindowFrames);
+  if (ErrorReportProgramEnabled()) {
+    // Standard error gets the report too: the box may never be answered.
+    const std::string report = ErrorWindowText(error, message, frames, n);
+    HeadlessPresenter().ShowReport(report, {});
+    // Shown by a fresh process, which hands the clipboard over when it ends.
+    if (RunReportProgram(ReportValuesGet(), error, message, frames, n, logFile.empty() ? nullptr : logFile.c_str()))
+      return true;
+  }
   const std::string report = ErrorWindowText(error, message, frames, n);
-  ErrorPresenterGet().ShowReport(report, report + "\r\n\r\n" + ErrorWindowQuestion());
+  ErrorPresenterGet().ShowReport(report, ErrorWindowBoxText(report, logFile));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "ErrorSettings.h"
 #include "ErrorUi.h"
 #include "Process.h"
+#include "ReportProgram.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -119,9 +121,29 @@ void OpenWithRetry() {
   QApplication::exit(0);
 }
 
+const char* Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The report-only process the failing one starts: the same operator
+// answers its box, told by the environment what to do.
+int ReportOnly(int argc, char** argv) {
+  gDir = Env("KX_TEST_DIR");
+  gAnswer = Env("KX_TEST_ANSWER");
+  gSaveAs = Env("KX_TEST_SAVE_AS");
+  QApplication app(argc, argv);
+  QTimer operatorTimer;
+  QObject::connect(&operatorTimer, &QTimer::timeout, &Operator);
+  operatorTimer.start(20);
+  Print("REPORT-PROCESS:" + std::to_string(::getpid()));
+  return kx::RunErrorReport();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kx::ErrorReportWanted(argc, argv)) return ReportOnly(argc, argv);
   if (argc < 3) return 2;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   gDir = argv[1];
@@ -134,6 +156,8 @@ int main(int argc, char** argv) {
 
   Application app(argc, argv);
   kx::InstallErrorUi();
+  kx::ErrorReportProgramEnable();
+  Print("FAILING-PROCESS:" + std::to_string(::getpid()));
   QLabel main("Kx-PABX main window");
   main.setGeometry(20, 20, 360, 200);
   main.show();
@@ -155,6 +179,13 @@ int main(int argc, char** argv) {
     // The UI thread waits for the failing thread: no box can show.
     kx::ErrorUiWaitSet(std::chrono::milliseconds(300));
     QTimer::singleShot(0, [] { std::thread([] { throw std::runtime_error("link thread failed"); }).join(); });
+  } else if (scenario == "segfault") {  // segfault <yes|no> [save as]
+    gAnswer = argv[3];
+    gSaveAs = argc > 4 ? argv[4] : "";
+    QTimer::singleShot(0, [] {
+      volatile int* nowhere = nullptr;
+      *nowhere = 1;
+    });
   } else if (scenario == "qfatal") {
     QTimer::singleShot(0, [] { qFatal("widget tree broken"); });
   } else if (scenario == "retry") {  // retry <yes|no>
@@ -167,5 +198,8 @@ int main(int argc, char** argv) {
       QApplication::exit(0);
     });
   }
+  ::setenv("KX_TEST_DIR", gDir.c_str(), 1);
+  ::setenv("KX_TEST_ANSWER", gAnswer.c_str(), 1);
+  ::setenv("KX_TEST_SAVE_AS", gSaveAs.c_str(), 1);
   return app.exec();
 }

@@ -13,6 +13,13 @@ namespace kx {
 // error, as in headless use.
 void InstallErrorUi();
 
+// The report-only mode (ReportProgram.h): a program whose main sees
+// ErrorReportWanted creates its QApplication, returns RunErrorReport() and
+// nothing else. It reads the report from standard input, copies it to the
+// clipboard, shows the box with the snapshot offer; 0 once shown.
+bool ErrorReportWanted(int argc, char** argv);
+int RunErrorReport();
+
 // How long a box asked for on another thread waits for the UI thread to
 // take it up (20 s at start); after that the text goes to standard error,
 // so a UI thread that waits for the failing thread cannot hang the program.
