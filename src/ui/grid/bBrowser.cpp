@@ -6,6 +6,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "RecordTableModel.h"
 #include "SortHeader.h"
@@ -68,7 +71,7 @@ int _bBrowser::AddColumn(const std::string& field, const QString& caption, int w
   col.picture = picture;
   col.twoPart = lSortMaker;
   int c = model_->AddColumn(std::move(col));
-  header_->resizeSection(c, width);
+  header_->resizeSection(c, FittedWidth(c));
   return c;
 }
 
@@ -103,7 +106,25 @@ bool _bBrowser::IsFieldColumn(int column) const {
 
 void _bBrowser::SetColumnWidth(int column, int width) {
   model_->Column(column).width = width;
-  header_->resizeSection(column, width);
+  header_->resizeSection(column, FittedWidth(column));
+}
+
+void _bBrowser::SetColumnSample(int column, const QString& sample) {
+  model_->Column(column).sample = sample;
+  header_->resizeSection(column, FittedWidth(column));
+}
+
+int _bBrowser::FittedWidth(int column) const {
+  const GridColumn& col = Column(column);
+  const int captionMargin = header_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header_);
+  int need = QFontMetrics(header_->font()).horizontalAdvance(col.caption) + 2 * captionMargin;
+  if (col.twoPart) need += SortHeader::MarkRoom(SortMarkLeft(column));
+  if (!col.sample.isEmpty()) {
+    // The item delegate leaves this much on either side of the text.
+    const int cellMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    need = std::max(need, QFontMetrics(font()).horizontalAdvance(col.sample) + 2 * cellMargin + 1);
+  }
+  return std::max(col.width, need);
 }
 
 void _bBrowser::SetColumnAlignment(int column, Qt::Alignment alignment) {
@@ -222,7 +243,7 @@ QAction* _bBrowser::ContextMenuItem(int id) const {
 }
 
 void _bBrowser::RecalculateLayout() {
-  for (int c = 0; c < ColumnCount(); ++c) header_->resizeSection(c, Column(c).width);
+  for (int c = 0; c < ColumnCount(); ++c) header_->resizeSection(c, FittedWidth(c));
   updateGeometries();
 }
 

@@ -53,6 +53,11 @@ class _bBrowser : public QTableView {
   void SetColumnWidth(int column, int width);
   void SetColumnAlignment(int column, Qt::Alignment alignment);
   void SetColumnPicture(int column, const std::string& picture);
+  // A typical value of the column as shown: the column is made wide enough
+  // for it in the data font (and for its caption, with room for the sort
+  // mark, in the caption font), never narrower than the width it was given.
+  void SetColumnSample(int column, const QString& sample);
+  int FittedWidth(int column) const;
 
   // Look. Heights are pixels.
   void SetDataFont(const QFont& font);

@@ -183,22 +183,24 @@ TEST_F(SortMaker, TheMarkIsDrawnAtTheLeftOfANumberAndTheRightOfOtherColumns) {
     return QRect(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
   };
 
+  // The caption's text makes room for a mark only while one is shown, so
+  // the mark itself is what changes between ascending and descending.
   QImage plain = picture();
   grid.CaptionClick(g.cost);
   QImage costUp = picture();
-  QRect cost = Changed(plain, costUp);
-  ASSERT_FALSE(cost.isEmpty());
-  EXPECT_TRUE(SortHeader::MarkRect(section(g.cost), true).contains(cost)) << cost.x() << "," << cost.width();
-
+  ASSERT_FALSE(Changed(plain, costUp).isEmpty());
   grid.CaptionClick(g.cost);
   QRect flipped = Changed(costUp, picture());
-  EXPECT_TRUE(SortHeader::MarkRect(section(g.cost), true).contains(flipped));
+  ASSERT_FALSE(flipped.isEmpty());
+  EXPECT_TRUE(SortHeader::MarkRect(section(g.cost), true).contains(flipped)) << flipped.x() << "," << flipped.width();
 
   grid.ReturnOriginalSorting();
   EXPECT_TRUE(Changed(plain, picture()).isEmpty());
 
   grid.CaptionClick(g.date);
-  QRect date = Changed(plain, picture());
+  QImage dateUp = picture();
+  grid.CaptionClick(g.date);
+  QRect date = Changed(dateUp, picture());
   ASSERT_FALSE(date.isEmpty());
   EXPECT_TRUE(SortHeader::MarkRect(section(g.date), false).contains(date)) << date.x() << "," << date.width();
 }
