@@ -5,9 +5,7 @@
 #include "ErrorHandler.h"
 #include "ErrorUi.h"
 #include "Headless.h"
-#include "ErrorPresenter.h"
 #include "KxApplication.h"
-#include "PortMessageBox.h"
 #include "Process.h"
 #include "ReportProgram.h"
 #include "StartSwitch.h"
@@ -31,8 +29,6 @@ int main(int argc, char** argv) {
   kx::KxApplication application(argc, argv);
   kx::InstallErrorUi();
   kx::ErrorReportProgramEnable();
-  // Port classes report through the window's error box.
-  kx::SetPortMessageBox([](const std::string& text, const std::string&) { kx::BoxError(text); });
   kx::App app;
   // After the application object took its own arguments (-platform, ...).
   return app.Start(kx::CommandTail(argc, argv));

@@ -4,6 +4,7 @@
 #include "ErrorLog.h"
 #include "ErrorPresenter.h"
 #include "ErrorSettings.h"
+#include "Messages.h"
 #include "ReportProgram.h"
 #include "ReportTexts.h"
 
@@ -52,26 +53,25 @@ uint32_t OsCodeOf(const std::error_code& code) {
 }
 
 bool MyErrorHandler(const ErrorRecord& e) {
-  ErrorPresenter& ui = ErrorPresenterGet();
   const std::string crlf = "\r\n";
   if (e.SubCode == kSubCodeOpenFailed && e.CanRetry) {
     const std::string text = "Cannot open file : " + e.FileName + ", try again ?" + crlf + "Error Message: " +
                              e.Description + crlf + "DOS Error: " + OsErrorText(e.OsCode) + CallStack(0);
-    if (ui.Ask("Open failed", text)) return true;
+    if (YesNoBox(nullptr, "Open failed", text)) return true;
     EndProgram();
   }
   if (e.SubCode == kSubCodeAssertion) {
-    ui.ShowError(nullptr, "Error", "Assertion Failed...");
+    ErrorBox(nullptr, "Assertion Failed...");
     EndProgram();
   }
   if (::strcasecmp(e.Description.c_str(), "IN PAGE ERROR") == 0) {
-    ui.ShowError(nullptr, "Error", "In Page Error..." + crlf + "Network Connection was lost/failed !!!");
+    ErrorBox(nullptr, "In Page Error..." + crlf + "Network Connection was lost/failed !!!");
     EndProgram();
   }
   if (e.SubCode == kSubCodeWriteProtected && e.CanRetry) {
     const std::string text = "Write protected disk/diskette !!!" + crlf + e.FileName + crlf + "DOS Error: " +
                              OsErrorText(e.OsCode) + crlf + "Try again ?";
-    if (ui.Ask("Write protected", text)) return true;
+    if (YesNoBox(nullptr, "Write protected", text)) return true;
     EndProgram();
   }
   MyErrorHandlerEx(&e, "", 0);

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "App.h"
-#include "BoxSeam.h"
+#include "BoxScript.h"
 #include "KxReg.h"
 #include "Paths.h"
 #include "Process.h"

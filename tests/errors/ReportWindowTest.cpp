@@ -79,6 +79,30 @@ TEST_F(WindowedChild, ReportSavedAsJpegAfterYes) {
   EXPECT_GT(colours.size(), 10u);
 }
 
+TEST_F(WindowedChild, ScreenCaptureClampsItsRectangleToTheScreen) {
+  const ChildResult whole = Run({"capture", "0", "0", "0", "0"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::string screen = Seen(whole.out, "SCREEN");
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(Seen(whole.out, "CAPTURE"), screen);  // 0 for right and bottom: the screen's edges
+  const int width = std::stoi(screen), height = std::stoi(screen.substr(screen.find('x') + 1));
+  const struct {
+    std::vector<std::string> rect;
+    std::string size;
+  } cases[] = {
+      {{"-5", "-5", "10", "20"}, "10x20"},  // a negative left or top is 0
+      {{"10", "20", "30", "50"}, "20x30"},
+      {{"10", "10", std::to_string(width + 100), std::to_string(height + 100)},
+       std::to_string(width - 10) + "x" + std::to_string(height - 10)},
+      {{"50", "50", "40", "40"}, "0x0"},  // nothing to take
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"capture"};
+    args.insert(args.end(), c.rect.begin(), c.rect.end());
+    EXPECT_EQ(Seen(Run(args).out, "CAPTURE"), c.size) << c.rect[0] << "," << c.rect[1];
+  }
+}
+
 TEST_F(WindowedChild, ReportInIndonesianEndsOnNoWithoutPicture) {
   const ChildResult r = Run({"report", "1", "no"});
   ASSERT_FALSE(r.timedOut) << r.out << r.err;

@@ -2,6 +2,7 @@
 // under the offscreen platform: errors_ui_child <dir> <scenario> [args].
 // A script answers each box and dialog as an operator would and prints
 // what it saw on standard output, one line per box.
+#include "Boxes.h"
 #include "ErrorHandler.h"
 #include "ErrorSettings.h"
 #include "ErrorUi.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -177,7 +179,7 @@ int main(int argc, char** argv) {
     std::thread([] { throw std::runtime_error("link thread failed"); }).detach();
   } else if (scenario == "thread-throws-while-joined") {
     // The UI thread waits for the failing thread: no box can show.
-    kx::ErrorUiWaitSet(std::chrono::milliseconds(300));
+    kx::UiThreadWaitSet(std::chrono::milliseconds(300));
     QTimer::singleShot(0, [] { std::thread([] { throw std::runtime_error("link thread failed"); }).join(); });
   } else if (scenario == "segfault") {  // segfault <yes|no> [save as]
     gAnswer = argv[3];
@@ -186,6 +188,13 @@ int main(int argc, char** argv) {
       volatile int* nowhere = nullptr;
       *nowhere = 1;
     });
+  } else if (scenario == "capture") {  // capture <left> <top> <right> <bottom>: the size taken
+    const QImage shot = kx::CopyScreenToBitmap(std::stoi(argv[3]), std::stoi(argv[4]), std::stoi(argv[5]),
+                                               std::stoi(argv[6]));
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    Print("SCREEN:" + std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    Print("CAPTURE:" + std::to_string(shot.width()) + "x" + std::to_string(shot.height()));
+    return 0;
   } else if (scenario == "qfatal") {
     QTimer::singleShot(0, [] { qFatal("widget tree broken"); });
   } else if (scenario == "retry") {  // retry <yes|no>

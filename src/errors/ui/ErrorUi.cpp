@@ -30,59 +30,7 @@ namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-std::atomic<int64_t> gUiWaitMs{20000};
-
-// A call handed to the UI thread. Once it has started the caller waits for
-// its end (the operator may take long); a call that never started is
-// abandoned and must not touch the caller's data any more.
-struct UiCall {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool started = false;
-  bool done = false;
-  bool abandoned = false;
-  std::function<void()> work;
-};
-
-// Widgets live on the UI thread: a call from another thread runs there.
-// False when the UI thread did not take it up in time (it may be waiting
-// for the very thread that failed); the caller then goes on without a box.
-bool OnUiThread(std::function<void()> work) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (QThread::currentThread() == app->thread()) {
-    work();
-    return true;
-  }
-  auto call = std::make_shared<UiCall>();
-  call->work = std::move(work);
-  QMetaObject::invokeMethod(app, [call] {
-    {
-      std::lock_guard lock(call->mutex);
-      if (call->abandoned) return;
-      call->started = true;
-    }
-    call->changed.notify_all();
-    call->work();
-    std::lock_guard lock(call->mutex);
-    call->done = true;
-    call->changed.notify_all();
-  }, Qt::QueuedConnection);
-  std::unique_lock lock(call->mutex);
-  if (!call->changed.wait_for(lock, std::chrono::milliseconds(gUiWaitMs.load()), [&] { return call->started; })) {
-    call->abandoned = true;
-    return false;
-  }
-  call->changed.wait(lock, [&] { return call->done; });
-  return true;
-}
-
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
-
-void ShowBox(QWidget* owner, QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
-  QMessageBox box(icon, Text(caption), Text(text), QMessageBox::Ok, owner ? owner->window() : nullptr);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
-}
 
 // The report on the clipboard, the box with the snapshot offer, the snapshot.
 void ShowReportBox(const std::string& report, const std::string& boxText) {
@@ -106,43 +54,20 @@ void ShowReportBox(const std::string& report, const std::string& boxText) {
 
 class QtPresenter final : public ErrorPresenter {
  public:
-  bool Ask(const std::string& caption, const std::string& text) override {
-    if (!HaveWidgets()) return HeadlessPresenter().Ask(caption, text);
-    bool yes = false;
-    // The toolkit's question: a beep, and No as the default, so a hurried
-    // Enter does not retry for ever.
-    const bool shown = OnUiThread([&] { yes = YesNoBox(nullptr, caption, text, BoxIcon::Question); });
-    return shown ? yes : HeadlessPresenter().Ask(caption, text);
-  }
-
-  void ShowError(QWidget* owner, const std::string& caption, const std::string& text) override {
-    if (!HaveWidgets()) return HeadlessPresenter().ShowError(owner, caption, text);
-    if (!OnUiThread([&] { ShowBox(owner, QMessageBox::Critical, caption, text); }))
-      HeadlessPresenter().ShowError(owner, caption, text);
-  }
-
-  void ShowInfo(QWidget* owner, const std::string& caption, const std::string& text) override {
-    if (!HaveWidgets()) return HeadlessPresenter().ShowInfo(owner, caption, text);
-    if (!OnUiThread([&] { ShowBox(owner, QMessageBox::Information, caption, text); }))
-      HeadlessPresenter().ShowInfo(owner, caption, text);
-  }
-
   void CopyToClipboard(const std::string& text) override {
     if (!HaveWidgets()) return;
-    OnUiThread([&] { QGuiApplication::clipboard()->setText(Text(text)); });
+    RunOnUiThread([&] { QGuiApplication::clipboard()->setText(Text(text)); });
   }
 
   void ShowReport(const std::string& report, const std::string& boxText) override {
     if (!HaveWidgets()) return HeadlessPresenter().ShowReport(report, boxText);
     // Standard error gets the report too: the box may never be answered.
     HeadlessPresenter().ShowReport(report, boxText);
-    OnUiThread([&] { ShowReportBox(report, boxText); });
+    RunOnUiThread([&] { ShowReportBox(report, boxText); });
   }
 };
 
 }  // namespace
-
-void ErrorUiWaitSet(std::chrono::milliseconds wait) { gUiWaitMs = wait.count(); }
 
 bool ErrorReportWanted(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], kErrorReportArgument) == 0; }
 
@@ -175,6 +100,7 @@ int RunErrorReport() {
 void InstallErrorUi() {
   static QtPresenter presenter;
   ErrorPresenterSet(&presenter);
+  InstallToolkitMessages();
   InstallQtFatalHandler();
 }
 

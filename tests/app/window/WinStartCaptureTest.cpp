@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "BoxSeam.h"
+#include "BoxScript.h"
 #include <cstring>
 
 #include "Capture.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "BoxSeam.h"
+#include "BoxScript.h"
 #include "Capture.h"
 #include "PtyPair.h"
 #include "WinStartFixture.h"

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "App.h"
-#include "BoxSeam.h"
+#include "BoxScript.h"
 #include "KxReg.h"
 #include "Registry.h"
 #include "SplashScreen.h"
