@@ -41,31 +41,6 @@ void Field(SafeWriter& out, const char* key, std::string_view value) {
 
 void Number(SafeWriter& out, const char* key, uint64_t value) { out.Put(key).Put('\t').Dec(value).Put('\n'); }
 
-void WriteHandOff(int fd, const ReportValues& values, const ErrorRecord* e, std::string_view message,
-                  const StackFrame* frames, size_t n, const char* logFile) {
-  SafeWriter out(fd);
-  out.Put(kMagic).Put('\n');
-  Number(out, "language", LanguageGet());
-  Field(out, "remark", values.remark);
-  Field(out, "log", logFile ? logFile : "");
-  Field(out, "message", message);
-  if (e) {
-    Number(out, "gen", e->GenCode);
-    Number(out, "os", e->OsCode);
-    Field(out, "description", e->Description);
-    Field(out, "arg", e->Arg);
-    Number(out, "argtype", e->ArgType);
-    Number(out, "argtypereq", e->ArgTypeReq);
-  }
-  for (size_t i = 0; i < n; ++i) {
-    out.Put("frame\t").Dec(static_cast<uint64_t>(frames[i].line)).Put('\t');
-    PutEscaped(out, frames[i].module);
-    out.Put('\t');
-    PutEscaped(out, frames[i].function);
-    out.Put('\n');
-  }
-}
-
 std::string Unescape(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -97,6 +72,31 @@ void CopyInto(char* dst, size_t size, const std::string& src) {
 
 }  // namespace
 
+void WriteReportHandOff(int fd, const ReportValues& values, const ErrorRecord* e, std::string_view message,
+                         const StackFrame* frames, size_t n, const char* logFile) {
+  SafeWriter out(fd);
+  out.Put(kMagic).Put('\n');
+  Number(out, "language", LanguageGet());
+  Field(out, "remark", values.remark);
+  Field(out, "log", logFile ? logFile : "");
+  Field(out, "message", message);
+  if (e) {
+    Number(out, "gen", e->GenCode);
+    Number(out, "os", e->OsCode);
+    Field(out, "description", e->Description);
+    Field(out, "arg", e->Arg);
+    Number(out, "argtype", e->ArgType);
+    Number(out, "argtypereq", e->ArgTypeReq);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    out.Put("frame\t").Dec(static_cast<uint64_t>(frames[i].line)).Put('\t');
+    PutEscaped(out, frames[i].module);
+    out.Put('\t');
+    PutEscaped(out, frames[i].function);
+    out.Put('\n');
+  }
+}
+
 void ErrorReportProgramEnable(bool on) { gEnabled = on; }
 bool ErrorReportProgramEnabled() { return gEnabled; }
 
@@ -107,7 +107,7 @@ bool RunReportProgram(const ReportValues& values, const ErrorRecord* error, std:
   // cannot block, nor raise SIGPIPE when the new process fails early.
   const int input = ::memfd_create("kx-error-report", MFD_CLOEXEC);
   if (input < 0) return false;
-  WriteHandOff(input, values, error, message, frames, frameCount, logFile);
+  WriteReportHandOff(input, values, error, message, frames, frameCount, logFile);
   if (::lseek(input, 0, SEEK_SET) != 0) {
     ::close(input);
     return false;

@@ -42,6 +42,9 @@ struct ReportHandOff {
 bool RunReportProgram(const ReportValues& values, const ErrorRecord* error, std::string_view message,
                       const StackFrame* frames, size_t frameCount, const char* logFile);
 
+// Writes what RunReportProgram passes on (safe in a signal handler).
+void WriteReportHandOff(int fd, const ReportValues& values, const ErrorRecord* error, std::string_view message,
+                        const StackFrame* frames, size_t frameCount, const char* logFile);
 // Reads a hand-off; nullopt when the text is not one.
 std::optional<ReportHandOff> ParseReportHandOff(std::string_view text);
 
