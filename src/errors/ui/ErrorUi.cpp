@@ -11,19 +11,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
-#include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
-#include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <memory>
-#include <mutex>
 
 namespace kx {
 namespace {

@@ -1,8 +1,6 @@
 #pragma once
 #include <QImage>
 
-#include <chrono>
-
 namespace kx {
 
 class Window;
