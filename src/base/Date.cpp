@@ -17,7 +17,7 @@ bool Date::IsValid() const {
 Date Date::Today() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
-  localtime_r(&now, &tm);
+  if (!LocalTime(now, tm)) return {};
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <compare>
+#include <ctime>
 #include <string>
 
 namespace kx {
@@ -16,6 +17,10 @@ struct Date {
   static Date Today();
   auto operator<=>(const Date&) const = default;
 };
+
+// The local calendar time of `t`, thread-safe; false when the system
+// cannot tell.
+bool LocalTime(std::time_t t, std::tm& out);
 
 // The formatting conventions fixed at start-up: dates as DD/MM/YYYY, "," as
 // decimal and "." as thousands separator. One routine for every conversion.

@@ -7,8 +7,8 @@ namespace kx {
 // lines and the logs of an installed program live here. KXPABX_HOME overrides
 // it (tests and several instances on one machine); otherwise it follows the
 // XDG base-directory convention: $XDG_CONFIG_HOME/kx-pabx, or
-// ~/.config/kx-pabx. The directory is created (mode 0700) when missing;
-// the result is empty when it cannot be.
+// ~/.config/kx-pabx (on Windows %LOCALAPPDATA%\Kx-PABX). The directory is
+// created (mode 0700) when missing; the result is empty when it cannot be.
 std::filesystem::path KxHome();
 
 // Directory that holds the running program's executable.

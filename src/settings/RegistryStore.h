@@ -33,7 +33,8 @@ class RegistryStore {
   virtual uint32_t Flush(RegRoot root) = 0;
 };
 
-// The store of this platform: the per-user hive file.
+// The store of this platform: the per-user hive file (SqliteHive), on
+// Windows the system's registry.
 std::shared_ptr<RegistryStore> DefaultRegistryStore();
 
 }  // namespace kx

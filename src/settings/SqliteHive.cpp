@@ -233,6 +233,4 @@ uint32_t SqliteHive::DeleteTree(RegRoot root, const std::string& path) {
 // flush.
 uint32_t SqliteHive::Flush(RegRoot) { return kRegSuccess; }
 
-std::shared_ptr<RegistryStore> DefaultRegistryStore() { return std::make_shared<SqliteHive>(); }
-
 }  // namespace kx

@@ -45,6 +45,15 @@ TEST_F(HiveFile, IsCreatedForTheOwnerOnly) {
   EXPECT_EQ(ModeOf(HivePath()), 0600u);
 }
 
+// The hive file folds ASCII letters only (the system's registry folds the
+// others too): these are two different names.
+TEST_F(HiveFile, OnlyAsciiLettersFold) {
+  Class_HKCU reg;
+  ASSERT_EQ(reg.WriteString("K", "\xC9", "upper"), kRegSuccess);
+  ASSERT_EQ(reg.WriteString("K", "\xE9", "lower"), kRegSuccess);
+  EXPECT_EQ(reg.GetString("K", "\xC9"), "upper");
+}
+
 TEST_F(HiveFile, LooserModeIsTightenedOnFirstUse) {
   { std::ofstream touch(HivePath()); }
   ASSERT_EQ(::chmod(HivePath().c_str(), 0644), 0);

@@ -1,11 +1,11 @@
-// The KxReg routines over the process-wide registry object and a real hive.
+// The KxReg routines over the process-wide registry object and the real
+// store.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "KxReg.h"
 #include "Process.h"
-#include "SqliteHive.h"
 #include "TempHive.h"
 
 namespace kx {
@@ -114,7 +114,8 @@ TEST_F(KxRegRoutines, WithoutAnObjectNothingIsTouched) {
   EXPECT_TRUE(KxRegGetAllSubkey("").empty());
   EXPECT_EQ(KxRegLastError(), 0u);
   EXPECT_TRUE(KxRegSuccess());
-  EXPECT_FALSE(std::filesystem::exists(hive.path() / SqliteHive::kFileName));
+  // No hive file was made either.
+  EXPECT_TRUE(std::filesystem::is_empty(hive.path()));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// Values and keys of a registry object against a real hive file.
+// Values and keys of a registry object against the real store: the hive
+// file, on Windows the registry.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Registry.h"
-#include "SqliteHive.h"
+#include "RegistryStore.h"
 #include "TempHome.h"
 
 namespace kx {
@@ -13,7 +14,7 @@ namespace {
 class RegistryValues : public ::testing::Test {
  protected:
   test::TempHome home;
-  std::shared_ptr<SqliteHive> hive = std::make_shared<SqliteHive>();
+  std::shared_ptr<RegistryStore> hive = DefaultRegistryStore();
   Class_HKCU reg{hive};
 };
 
@@ -87,10 +88,6 @@ TEST_F(RegistryValues, NamesIgnoreAsciiLetterCase) {
   ASSERT_EQ(reg.WriteString("SOFTWARE\\torvex\\SETTING", "tcppassword", "two"), kRegSuccess);
   EXPECT_EQ(reg.GetString("software\\TORVEX\\setting", "TcpPassword"), "two");
   EXPECT_EQ(reg.Get_Subkey_ValueNames("software\\torvex"), std::vector<std::string>{"Setting"});
-  // Only ASCII letters fold: these are two different names.
-  ASSERT_EQ(reg.WriteString("K", "\xC9", "upper"), kRegSuccess);
-  ASSERT_EQ(reg.WriteString("K", "\xE9", "lower"), kRegSuccess);
-  EXPECT_EQ(reg.GetString("K", "\xC9"), "upper");
 }
 
 TEST_F(RegistryValues, EnumerationListsSubKeysNotValues) {

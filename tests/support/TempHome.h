@@ -5,7 +5,8 @@
 namespace kx::test {
 
 // A fresh settings directory for one test: KXPABX_HOME points at it while the
-// object lives, and it is removed afterwards.
+// object lives, and it is removed afterwards. On Windows the registry roots
+// of the process are fresh keys too for that time.
 class TempHome {
  public:
   TempHome();
@@ -19,6 +20,7 @@ class TempHome {
   std::filesystem::path dir_;
   std::string previous_;
   bool hadPrevious_ = false;
+  std::wstring sandbox_;  // Windows only
 };
 
 // Directory of the running test executable's build tree (for finding programs).

@@ -1,0 +1,7 @@
+#include "Date.h"
+
+namespace kx {
+
+bool LocalTime(std::time_t t, std::tm& out) { return ::localtime_s(&out, &t) == 0; }
+
+}  // namespace kx
