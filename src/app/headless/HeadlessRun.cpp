@@ -47,7 +47,7 @@ std::chrono::milliseconds RetryPeriod() {
   return std::chrono::milliseconds(Capture::kRetryPeriodMs);
 }
 
-int RunCapture(const HeadlessOptions& options, const std::string& password) {
+int RunCapture(const HeadlessOptions& options, const std::string& password, const std::string& program) {
   std::atomic<bool> stopping{false};
   Capture* capture = nullptr;
   NotifyQueue queue([&](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -59,7 +59,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
     queue.Interrupt();
   });
   if (!signals.valid()) {
-    std::fprintf(stderr, "kx-pabx: cannot watch for SIGTERM and SIGINT: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot watch for SIGTERM and SIGINT: %s\n", program.c_str(), std::strerror(errno));
     return 1;
   }
 
@@ -70,7 +70,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
 
   auto journal = PendingJournal::Open(PendingJournal::DefaultPath());
   if (!journal) {
-    std::fprintf(stderr, "kx-pabx: cannot open the journal of pending lines %s\n",
+    std::fprintf(stderr, "%s: cannot open the journal of pending lines %s\n", program.c_str(),
                  PendingJournal::DefaultPath().c_str());
     return 1;
   }
@@ -91,7 +91,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
 
   run.ButtonStartStop();
   if (!run.IsStarted()) {
-    if (!view.ErrorShown()) std::fputs("kx-pabx: capture could not start\n", stderr);
+    if (!view.ErrorShown()) std::fprintf(stderr, "%s: capture could not start\n", program.c_str());
     return 1;
   }
   view.Say("started: " + Describe(settings));
