@@ -9,6 +9,7 @@
 
 #include "CaptureView.h"
 #include "FilterList.h"
+#include "LinkOwner.h"
 
 namespace kx {
 
@@ -73,6 +74,9 @@ class Capture {
   bool CutLines(std::string_view text);
   bool LineComplete();
   void Upload(bool accepted);
+  // The window's status text says whether the exchange answers; the
+  // service's view gets the word as before.
+  void LinkStatus(TcpStatus status, intptr_t value);
 
   CaptureView& view_;
   basRead& read_;
@@ -81,6 +85,7 @@ class Capture {
   // TCP hand-offs that arrived while text was being cut (possible only when
   // a retry question about the journal runs its own event loop).
   std::deque<std::string> heldChunks_;
+  std::string linkProblem_;  // the last failed connect or loss, until connected
 };
 
 }  // namespace kx
