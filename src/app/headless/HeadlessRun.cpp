@@ -1,5 +1,6 @@
 #include "HeadlessRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "NotifyQueue.h"
 #include "PendingJournal.h"
 #include "Registry.h"
+#include "ServiceNotify.h"
 #include "SignalWatch.h"
 #include "StoppableUploader.h"
 #include "basRead.h"
@@ -77,7 +79,8 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   basRead read(std::move(journal));
   basSent sent;
   view.SetStoredIdSource([&] { return sent.LastStoredId(); });
-  StoppableUploader uploader(sent, stopping);
+  ServiceNotify manager;
+  StoppableUploader uploader(sent, stopping, [&] { manager.KeepAlive(); });
   read.SetUploader(&uploader);
   read.SetObserver(&view);
 
@@ -95,20 +98,25 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
     return 1;
   }
   view.Say("started: " + Describe(settings));
+  manager.Ready();
   if (read.PendingCount() > 0) read.SendData();  // what the last run left
 
   const auto period = RetryPeriod();
   auto nextRetry = Clock::now() + period;
   while (!stopping) {
+    // From this loop, so that a service stuck anywhere is restarted.
+    manager.KeepAlive();
     const auto now = Clock::now();
     if (now >= nextRetry) {
       run.Dispatch(WM_TIMER, Capture::kRetryTimerId, 0);
       nextRetry = Clock::now() + period;
       continue;
     }
-    queue.WaitAndDispatch(std::chrono::ceil<std::chrono::milliseconds>(nextRetry - now));
+    const auto wake = std::min(nextRetry, manager.NextKeepAlive());
+    queue.WaitAndDispatch(std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero())));
   }
 
+  manager.Stopping();
   run.ButtonStartStop();
   // What the link handed over before it closed is still ours: into the journal.
   queue.DispatchPending();

@@ -47,7 +47,7 @@ TEST(Install, PutsProgramDesktopEntryAndServiceInPlace) {
 
   const std::string templ = Read(prefix / "lib/systemd/system/kx-pabx@.service");
   for (const std::string& line : std::vector<std::string>{
-           "ExecStart=" + service.string() + " $KXPABX_OPTIONS", "User=kx-pabx",
+           "ExecStart=" + service.string() + " $KXPABX_OPTIONS", "Type=notify", "WatchdogSec=120", "User=kx-pabx",
            "SupplementaryGroups=dialout", "Restart=on-failure", "StateDirectory=kx-pabx/%i",
            "Environment=KXPABX_HOME=/var/lib/kx-pabx/%i", "EnvironmentFile=-/etc/kx-pabx/%i.conf"})
     EXPECT_TRUE(HasLine(templ, line)) << line;
