@@ -110,6 +110,11 @@ int main(int argc, char** argv) {
     }
     const auto began = Clock::now();
     kx::bench::ServiceChild drain(kx::bench::ServiceProgram(KX_PABXD_PROGRAM), ServiceArgs(exchange, server.Address(), passwordFile));
+    if (!drain.WaitForLine("started: ", 60s)) {
+      std::fprintf(stderr, "kx-pabxd did not start\n");
+      return 1;
+    }
+    const double startSecs = Seconds(Clock::now() - began);
     if (!drain.WaitForLine("pending: 0", 600s)) {
       std::fprintf(stderr, "kx-pabxd did not empty its journal\n");
       return 1;
@@ -143,8 +148,8 @@ int main(int argc, char** argv) {
     }
     const double drainRate = lines / drainSecs, bareRate = lines / bareSecs;
     std::printf("journal in %s (%s)\n", home.c_str(), FileSystemOf(home).c_str());
-    std::printf("kx-pabxd draining %d journaled lines: %.3f s = %.0f lines/s (start included)\n", lines, drainSecs,
-                drainRate);
+    std::printf("kx-pabxd draining %d journaled lines: %.3f s = %.0f lines/s (start included; \"started\" after %.3f s)\n",
+                lines, drainSecs, drainRate, startSecs);
     std::printf("bare socket loop, same requests (mean of 2): %.3f s = %.0f lines/s\n", bareSecs, bareRate);
     std::printf("ratio kx-pabxd/bare: %.2f; kx-pabxd peak resident: %.1f MB, processor %.0f us/line\n",
                 drainRate / bareRate, peakRss / 1024.0, 1e6 * cpuSecs / lines);

@@ -128,8 +128,9 @@ bool basRead::RunPass() {
         accepted.push_back(id);
         // Out of the journal at once: a killed process must not send it
         // again. The disk flush is shared with the next few (see
-        // PendingJournal::RemoveGrouped).
-        JournalRemove(id, true);
+        // PendingJournal::RemoveGrouped); the pass's last line has its own,
+        // which is cheaper than flushing afterwards.
+        JournalRemove(id, id != ids.back());
         if (observer_) observer_->UploadAccepted(line);
         break;
       case LineUploader::Outcome::NoAnswer:
