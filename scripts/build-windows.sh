@@ -102,6 +102,20 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_
   "${launcher[@]}" "$@" >/dev/null
 nice cmake --build "$dir" -j "$jobs"
 
+# Every program must run from its folder alone: it may import only DLLs that
+# Windows itself has (Wine's system folder stands in for it).
+system32=$WINEPREFIX/drive_c/windows/system32
+bad=0
+while IFS= read -r -d '' exe; do
+  while read -r dll; do
+    if [ -z "$(find "$system32" -maxdepth 1 -iname "$dll" -print -quit)" ]; then
+      echo "$exe needs $dll, which is not a system DLL" >&2
+      bad=1
+    fi
+  done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+done < <(find "$dir/src" "$dir/tests" -name '*.exe' -print0 2>/dev/null)
+[ "$bad" = 0 ] || exit 1
+
 if [ "${KX_WINDOWS_TESTS:-1}" != 0 ]; then
   echo "== Windows: tests under Wine"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: a normal build, a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzz run.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run, and
+# the Windows build with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,4 +22,5 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_
 ASAN_OPTIONS=detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-
+echo "== cross-build for Windows and test under Wine"
+bash scripts/build-windows.sh build-windows

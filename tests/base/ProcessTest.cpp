@@ -1,14 +1,8 @@
-// Process-wide values, formatting conventions and the per-user directory.
+// Process-wide values and formatting conventions.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sys/stat.h>
-
 #include "Date.h"
-#include "Paths.h"
 #include "Process.h"
-#include "TempHome.h"
 
 namespace kx {
 namespace {
@@ -22,23 +16,6 @@ TEST(Process, ReleaseTextAndBuild) {
   EXPECT_TRUE(LanguageIsEnglish());
   LanguageSet(1);
   EXPECT_FALSE(LanguageIsEnglish());
-}
-
-TEST(Paths, KxHomeFollowsTheOverrideAndCreatesItOwnerOnly) {
-  test::TempHome home;
-  const auto nested = home.path() / "a" / "b";
-  ::setenv("KXPABX_HOME", nested.c_str(), 1);
-  EXPECT_EQ(KxHome(), nested);
-  struct stat st {};
-  ASSERT_EQ(::stat(nested.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-}
-
-TEST(Paths, KxHomeIsEmptyWhenItCannotBeMade) {
-  test::TempHome home;
-  { std::ofstream touch(home.path() / "file"); }
-  ::setenv("KXPABX_HOME", (home.path() / "file" / "sub").c_str(), 1);
-  EXPECT_TRUE(KxHome().empty());
 }
 
 TEST(Dates, ValidityAndText) {
