@@ -109,7 +109,14 @@ void Capture::CloseConnect() {
 
 bool Capture::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   if (msg == WM_TIMER && wParam == kRetryTimerId) {
-    if (!read_.lOnProcess()) read_.SendData();
+    // Also during a pass (which it then leaves alone): the tick still ends
+    // a retry period.
+    read_.SendData();
+    return true;
+  }
+  if (msg == kUploadMsg) {
+    uploadPosted_ = false;
+    Upload(true);
     return true;
   }
   if (msg == WM_COMMNOTIFY && wParam == 1) {
@@ -136,7 +143,7 @@ void Capture::ReadSerial() {
   view_.SetStatusByte(std::to_string(text.size()));
   const bool accepted = CutLines(text);
   lReading = false;
-  Upload(accepted);
+  PostUpload(accepted);
 }
 
 void Capture::ReadTCP() {
@@ -156,14 +163,22 @@ void Capture::ReadTCP() {
     accepted = CutLines(next) || accepted;
   }
   lReading = false;
-  Upload(accepted);
+  // The link waits for this handler before it asks for the next line.
+  PostUpload(accepted);
 }
 
 void Capture::ProcessText(std::string_view text) { Upload(CutLines(text)); }
 
+void Capture::PostUpload(bool accepted) {
+  if (!accepted || uploadPosted_) return;
+  uploadPosted_ = true;
+  owner_.PostNotify(kUploadMsg, 0, 0);
+}
+
 void Capture::Upload(bool accepted) {
-  // Inside a running pass this returns at once; the held lines follow it.
-  if (accepted) read_.SendData();
+  // Only the new lines: the others wait for the retry timer. Inside a
+  // running pass this returns at once; the held lines follow it.
+  if (accepted) read_.SendNew();
 }
 
 bool Capture::CutLines(std::string_view text) {

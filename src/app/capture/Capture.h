@@ -28,6 +28,10 @@ class Capture {
   // A stream without line ends must not grow memory: the stored line is cut
   // to 200 anyway, so bytes past this are dropped until the next line end.
   static constexpr std::size_t kMaxAssembledLine = 1024;
+  // Posted to ourselves through the link owner: lines a link handed over
+  // are uploaded after the hand-off has returned, so that the link reads
+  // (and the exchange sends) on while an upload waits for the server.
+  static constexpr uint32_t kUploadMsg = 0x84E4;  // WM_APP + 0x04E4
 
   // `owner` receives the link threads' notifications and hands them back
   // through Dispatch. `setUploadAddress` gives the upload address to the
@@ -72,7 +76,9 @@ class Capture {
   // (and on disk) before any upload starts.
   bool CutLines(std::string_view text);
   bool LineComplete();
+  // Uploads the new lines at once (ProcessText) or from a posted message.
   void Upload(bool accepted);
+  void PostUpload(bool accepted);
 
   CaptureView& view_;
   basRead& read_;
@@ -81,6 +87,7 @@ class Capture {
   // TCP hand-offs that arrived while text was being cut (possible only when
   // a retry question about the journal runs its own event loop).
   std::deque<std::string> heldChunks_;
+  bool uploadPosted_ = false;
 };
 
 }  // namespace kx

@@ -92,10 +92,17 @@ TEST_F(WinStartCapture, UploadedLinesMoveToTheSentGridAndTheRetryTickRetriesFail
   w.ReadStore().GoTo(1);
   EXPECT_NE(w.ReadStore().FieldGetString("LASTERROR").find("database is down"), std::string::npos);
   EXPECT_EQ(w.SentStore().LastRec(), 0);
+  // The failure box names the status and the server.
+  w.CaptureControl().ShowErrorInfo();
+  EXPECT_NE(w.oDCErrorInfo->Text().find("\nHTTP status 500: " + server.Address() + "\n"), std::string::npos)
+      << w.oDCErrorInfo->Text();
 
   test::HttpReply accept;
   accept.body = test::kExampleAnswer;
   server.SetReply(accept);
+  // The line came during this period: the tick after next retries it.
+  w.Dispatch(Event{WM_TIMER, Capture::kRetryTimerId, 0});
+  EXPECT_EQ(server.RequestCount(), 1u);
   w.Dispatch(Event{WM_TIMER, Capture::kRetryTimerId, 0});
   EXPECT_EQ(server.RequestCount(), 2u);
   EXPECT_EQ(w.ReadStore().LastRec(), 0);
