@@ -1,5 +1,7 @@
 #include "NotifyQueue.h"
 
+#include "EventsWaiting.h"
+
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -52,6 +54,8 @@ struct NotifyQueue::Impl {
     }
     arrived.notify_all();
     if (wake) wake();
+    // An upload waiting on the owner's thread takes it at once.
+    SignalEventsWaiting();
     return true;
   }
 };

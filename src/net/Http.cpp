@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "EventsWaiting.h"
 #include "HttpAddress.h"
 #include "PendingEvents.h"
 
@@ -204,12 +205,18 @@ struct cHttp::Impl {
         break;
       }
       if (running == 0) break;
-      // Never sleeps past the next turn of the events.
+      // Never sleeps past the next turn of the events, and a link's
+      // notification ends the sleep at once: a burst from the exchange
+      // goes on at its own pace.
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextEvents - Clock::now());
-      if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max<long long>(wait.count(), 0)),
-                          nullptr) != CURLM_OK)
+      curl_waitfd waiting{EventsWaitingFd(), CURL_WAIT_POLLIN, 0};
+      const unsigned extra = waiting.fd >= 0 ? 1 : 0;
+      if (curl_multi_poll(multi.get(), extra ? &waiting : nullptr, extra,
+                          static_cast<int>(std::max<long long>(wait.count(), 0)), nullptr) != CURLM_OK)
         break;
-      if (Clock::now() >= nextEvents) {
+      const bool woken = extra && (waiting.revents & CURL_WAIT_POLLIN);
+      if (woken) ClearEventsWaiting();  // before the events, which may raise it again
+      if (woken || Clock::now() >= nextEvents) {
         RunPendingEventsHook();
         nextEvents = Clock::now() + kEventPeriod;
       }
