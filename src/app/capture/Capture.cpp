@@ -1,5 +1,7 @@
 #include "Capture.h"
 
+#include <cstring>
+
 #include "ByteText.h"
 #include "LinkOwner.h"
 #include "Process.h"
@@ -43,6 +45,7 @@ bool Capture::Validate(const CaptureSettings& s) {
   view_.ErrorBox(refusal->text);
   using Field = CaptureSettings::Refusal::Field;
   if (refusal->field == Field::Port) view_.SetFocus(CaptureView::Focus::Port);
+  if (refusal->field == Field::TcpPort) view_.SetFocus(CaptureView::Focus::TcpPort);
   if (refusal->field == Field::Http) view_.SetFocus(CaptureView::Focus::Http);
   return false;
 }
@@ -68,6 +71,7 @@ void Capture::Start() {
 }
 
 void Capture::StartTcp(const CaptureSettings& s) {
+  linkProblem_.clear();
   oTCPSocket = std::make_unique<TCPSocket>(&owner_);
   oTCPSocket->cIPAddress = s.tcp;
   oTCPSocket->wPort = static_cast<uint16_t>(s.TcpPortNumber());
@@ -128,11 +132,32 @@ bool Capture::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return true;
   }
   if (msg == WM_TCPSTATUS) {
-    view_.LinkStatus(TcpStatusText(static_cast<TcpStatus>(wParam)) +
-                     (lParam ? std::string(" (") + std::to_string(lParam) + ")" : std::string()));
+    // A word posted just before Stop must not overwrite the stopped state.
+    if (oTCPSocket) LinkStatus(static_cast<TcpStatus>(wParam), lParam);
     return true;
   }
   return false;
+}
+
+void Capture::LinkStatus(TcpStatus status, intptr_t value) {
+  switch (status) {
+    case TcpStatus::Connected:
+      linkProblem_.clear();
+      view_.SetStatusText("Connected");
+      break;
+    case TcpStatus::ConnectFailed:
+    case TcpStatus::ConnectionLost:
+      linkProblem_ = status == TcpStatus::ConnectFailed ? "Connect failed" : "Connection lost";
+      if (value > 0) linkProblem_ += std::string(": ") + std::strerror(static_cast<int>(value));
+      view_.SetStatusText(linkProblem_);
+      break;
+    case TcpStatus::Retrying:
+      // Seconds rounded up: "retry in 0 s" would read as never.
+      view_.SetStatusText((linkProblem_.empty() ? std::string("Not connected") : linkProblem_) + ", retry in " +
+                          std::to_string((value + 999) / 1000) + " s");
+      return;  // the service's log has no use for it
+  }
+  view_.LinkStatus(TcpStatusText(status) + (value ? " (" + std::to_string(value) + ")" : std::string()));
 }
 
 void Capture::ReadSerial() {

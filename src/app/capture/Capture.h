@@ -9,6 +9,7 @@
 
 #include "CaptureView.h"
 #include "FilterList.h"
+#include "LinkOwner.h"
 
 namespace kx {
 
@@ -79,6 +80,9 @@ class Capture {
   // Uploads the new lines at once (ProcessText) or from a posted message.
   void Upload(bool accepted);
   void PostUpload(bool accepted);
+  // The window's status text says whether the exchange answers; the
+  // service's view gets the word as before.
+  void LinkStatus(TcpStatus status, intptr_t value);
 
   CaptureView& view_;
   basRead& read_;
@@ -88,6 +92,7 @@ class Capture {
   // a retry question about the journal runs its own event loop).
   std::deque<std::string> heldChunks_;
   bool uploadPosted_ = false;
+  std::string linkProblem_;  // the last failed connect or loss, until connected
 };
 
 }  // namespace kx
