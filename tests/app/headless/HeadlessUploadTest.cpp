@@ -18,14 +18,15 @@ using namespace std::chrono_literals;
 using test::HttpReply;
 
 const std::filesystem::path kProgram = KX_PABX_PROGRAM;
+const std::filesystem::path kService = KX_PABXD_PROGRAM;
 
 class HeadlessUpload : public ::testing::Test {
  protected:
   void SetUp() override { ::setenv("KXPABX_RETRY_MS", "200", 1); }
   void TearDown() override { ::unsetenv("KXPABX_RETRY_MS"); }
 
-  test::RunningChild Start(const std::string& http) {
-    return test::RunningChild(kProgram, {"--headless", "--tcp", exchange.kAddress, "--tcp-port",
+  test::RunningChild Start(const std::string& http, const std::filesystem::path& program = kProgram) {
+    return test::RunningChild(program, {"--headless", "--tcp", exchange.kAddress, "--tcp-port",
                                          std::to_string(exchange.Port()), "--http", http});
   }
   static bool Has(const std::vector<std::string>& lines, const std::string& line) {
@@ -45,22 +46,29 @@ class HeadlessUpload : public ::testing::Test {
 };
 
 // The server takes the connection and never answers (its time-out is a
-// minute): the lines behind the stuck one are still taken and journaled.
+// minute): the lines behind the stuck one are still taken and journaled,
+// by the window program's headless mode and by the service alike.
 TEST_F(HeadlessUpload, SilentServerDoesNotHoldUpTheExchange) {
-  test::TestHttpServer silent({.behaviour = HttpReply::Behaviour::NeverAnswer, .body = {}});
-  auto child = Start(silent.Address());
-  ASSERT_TRUE(exchange.WaitForLogins(1)) << child.Err();
-  ASSERT_TRUE(exchange.SendLine(Line(0)));
-  ASSERT_TRUE(silent.WaitForRequests(1, 10s)) << child.Err();
-  for (int n = 1; n <= 4; ++n) {
-    ASSERT_TRUE(exchange.SendLine(Line(n)));
-    ASSERT_TRUE(child.WaitForOutput([&](const auto& lines) { return Has(lines, "accepted: " + Line(n)); }, 5s))
-        << "line " << n << " not taken while the upload waits";
+  int logins = 0;
+  for (const auto& program : {kProgram, kService}) {
+    SCOPED_TRACE(program.filename().string());
+    test::TempHome fresh;
+    test::TestHttpServer silent({.behaviour = HttpReply::Behaviour::NeverAnswer, .body = {}});
+    auto child = Start(silent.Address(), program);
+    ASSERT_TRUE(exchange.WaitForLogins(++logins)) << child.Err();
+    ASSERT_TRUE(exchange.SendLine(Line(0)));
+    ASSERT_TRUE(silent.WaitForRequests(1, 10s)) << child.Err();
+    for (int n = 1; n <= 4; ++n) {
+      ASSERT_TRUE(exchange.SendLine(Line(n)));
+      ASSERT_TRUE(child.WaitForOutput([&](const auto& lines) { return Has(lines, "accepted: " + Line(n)); }, 5s))
+          << "line " << n << " not taken while the upload waits";
+    }
+    EXPECT_EQ(silent.RequestCount(), 1u);
+    child.Signal(SIGKILL);
+    child.Wait();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{Line(0), Line(1), Line(2), Line(3), Line(4)}));
+    exchange.Drop();
   }
-  EXPECT_EQ(silent.RequestCount(), 1u);
-  child.Signal(SIGKILL);
-  child.Wait();
-  EXPECT_EQ(Journal(), (std::vector<std::string>{Line(0), Line(1), Line(2), Line(3), Line(4)}));
 }
 
 // Each failure is told with its reason and the server's address, and the
