@@ -195,7 +195,8 @@ void Capture::ReadTCP() {
 void Capture::ProcessText(std::string_view text) { Upload(CutLines(text)); }
 
 void Capture::PostUpload(bool accepted) {
-  if (!accepted || uploadPosted_) return;
+  // During a pass the lines are held, and the pass takes them when it ends.
+  if (!accepted || uploadPosted_ || read_.lOnProcess()) return;
   uploadPosted_ = true;
   owner_.PostNotify(kUploadMsg, 0, 0);
 }
