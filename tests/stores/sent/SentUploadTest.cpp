@@ -149,6 +149,8 @@ TEST_F(SentUpload, EveryFailureLeavesAReportAndNoRecord) {
   const std::string huge = "{\"Keterangan\":\"" + std::string(2 << 20, 'x') + "\"}";
   const std::string down = R"({"error":"database down"})";
   const std::string closed = "127.0.0.1:" + std::to_string(test::ClosedPort());
+  test::StalledListener stalled;
+  const std::string hanging = "127.0.0.1:" + std::to_string(stalled.Port());
   const std::string here = "<server>";  // stands for the test server's address
   struct Case {
     const char* name;
@@ -164,6 +166,8 @@ TEST_F(SentUpload, EveryFailureLeavesAReportAndNoRecord) {
        "Couldn't resolve host name: kx-upload.invalid:80"},
       {"never answers", test::SilentReply(), "", Outcome::NoAnswer, requestError, "",
        "no answer within 0.3 s: " + here},
+      {"connection never completes", {}, hanging, Outcome::NoAnswer, requestError, "",
+       "no connection within 0.3 s: " + hanging},
       {"resets the connection", {.behaviour = HttpReply::Behaviour::Reset, .body = {}}, "", Outcome::NoAnswer, requestError, "",
        "Connection reset by peer: " + here},
       {"closes mid-answer",
@@ -187,7 +191,8 @@ TEST_F(SentUpload, EveryFailureLeavesAReportAndNoRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestHttpServer server(c.reply);
-    SetDefaultHttpLimits({2s, c.reply.behaviour == HttpReply::Behaviour::NeverAnswer ? 300ms : 5s, 1 << 20});
+    const bool hangs = c.reply.behaviour == HttpReply::Behaviour::NeverAnswer || c.address == hanging;
+    SetDefaultHttpLimits({hangs ? 300ms : 2s, hangs ? 300ms : 5s, 1 << 20});
     sent.cHttpLokasi = c.address.empty() ? server.Address() : c.address;
     const std::time_t before = std::time(nullptr);
     std::string report;
