@@ -1,12 +1,12 @@
 #include "NotifyQueue.h"
 
-#include "EventsWaiting.h"
-
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "EventsWaiting.h"
 
 namespace kx {
 

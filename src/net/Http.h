@@ -40,9 +40,10 @@ enum class HttpOutcome {
 // thread. Failures never raise; they come back as the result text and in
 // LastOutcome(). Proxies come from the usual environment variables
 // (http_proxy, https_proxy, no_proxy). While a request is under way the
-// pending-events hook runs every ~20 ms (PendingEvents.h), so a stuck server
-// never keeps the owner's events waiting; what the hook runs must not use
-// this same client.
+// pending-events hook runs every ~20 ms (PendingEvents.h), and at once when a
+// link queues a notification (EventsWaiting.h), so a stuck server never
+// keeps the owner's events waiting; what the hook runs must not use this
+// same client.
 class cHttp {
  public:
   explicit cHttp(std::string agent);
