@@ -40,8 +40,7 @@ class NotifySocket {
   }
   bool Bound() const { return bound_; }
 
-  // Every message that comes until `enough` holds for those so far, or
-  // until `time` has passed.
+  // Every message that comes within `time`, or until `enough` says so.
   std::vector<std::string> Receive(std::chrono::milliseconds time,
                                    const std::function<bool(const std::vector<std::string>&)>& enough = {}) {
     std::vector<std::string> got;
@@ -84,17 +83,20 @@ TEST(ServiceNotify, ReadyOnceCaptureRunsThenWatchdogThenStopping) {
   demo::UploadEndpoint endpoint(0);
   test::RunningChild child(KX_PABXD_PROGRAM, {"--tcp", "127.0.0.1", "--tcp-port", std::to_string(exchange.Port()),
                                                "--http", "127.0.0.1:" + std::to_string(endpoint.Port())});
-  // A 200 ms watchdog: a keep-alive every 100 ms or so after READY=1.
-  const auto keptAlive = [](const std::vector<std::string>& messages) {
-    const auto ready = std::find(messages.begin(), messages.end(), "READY=1");
-    return ready != messages.end() && std::count(ready, messages.end(), "WATCHDOG=1") >= 5;
-  };
-  ASSERT_TRUE(keptAlive(manager.Receive(20s, keptAlive))) << child.Err();
+  // A 200 ms watchdog: a keep-alive every 100 ms, so 5 soon after READY=1
+  // (the deadline only guards a loaded machine).
+  const auto messages = manager.Receive(15s, [](const std::vector<std::string>& got) {
+    const auto ready = std::find(got.begin(), got.end(), "READY=1");
+    return std::count(ready, got.end(), "WATCHDOG=1") >= 5;
+  });
+  ASSERT_GE(CountOf(messages, "READY=1"), 1) << child.Err();
   EXPECT_TRUE(child.WaitForOutput([](const auto& lines) { return !lines.empty() && lines[0].rfind("started: ", 0) == 0; }));
+  const auto ready = std::find(messages.begin(), messages.end(), "READY=1");
+  EXPECT_GE(std::count(ready, messages.end(), "WATCHDOG=1"), 5);
 
   child.Signal(SIGTERM);
   EXPECT_EQ(test::DescribeStatus(child.Wait()), "exit 0") << child.Err();
-  EXPECT_EQ(CountOf(manager.Receive(2s, [](const auto& m) { return CountOf(m, "STOPPING=1") > 0; }), "STOPPING=1"), 1);
+  EXPECT_EQ(CountOf(manager.Receive(100ms), "STOPPING=1"), 1);
 }
 
 }  // namespace
