@@ -9,6 +9,7 @@
 
 #include "Capture.h"
 #include "HeadlessView.h"
+#include "HomeLock.h"
 #include "HiveSettings.h"
 #include "KxReg.h"
 #include "NotifyQueue.h"
@@ -63,6 +64,14 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
     return 1;
   }
 
+  // One program per settings directory, and never a journal elsewhere.
+  std::string why;
+  const std::unique_ptr<HomeLock> home = HomeLock::Take(why);
+  if (!home) {
+    std::fprintf(stderr, "kx-pabx: %s\n", why.c_str());
+    return 1;
+  }
+
   Hive hive;
   CaptureSettings settings = CaptureSettings::Load();
   ApplyOptions(options, password, settings);
@@ -112,6 +121,9 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
   run.ButtonStartStop();
   // What the link handed over before it closed is still ours: into the journal.
   queue.DispatchPending();
+  if (!run.StoreLinesInHand())
+    for (const std::string& line : run.LinesInHand())
+      std::fprintf(stderr, "kx-pabx: not stored: %s\n", PrintableLine(line).c_str());
   view.Say(std::string("stopped by ") + (signals.Received() == SIGINT ? "SIGINT" : "SIGTERM") + ", pending: " +
            std::to_string(read.PendingCount()));
   return 0;
