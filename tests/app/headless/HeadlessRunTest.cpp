@@ -3,14 +3,19 @@
 // cleanly, and SIGKILLs lose no line the exchange saw it take.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <thread>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "CallFeed.h"
+#include "CallGenerator.h"
 #include "CallLine.h"
 #include "DemoExchange.h"
 #include "KxReg.h"
@@ -132,7 +137,7 @@ TEST_F(HeadlessRun, SerialPortThatCannotOpenIsReportedAfterTheSettingsAreSaved) 
   test::RunningChild child(kProgram, {"--headless", "--tcp", "", "--port", "/nonexistent/ttyS9", "--baud", "19200",
                                       "--http", " records.example.com "});
   EXPECT_EQ(test::DescribeStatus(child.Wait()), "exit 1");
-  EXPECT_NE(child.Err(), "");
+  EXPECT_EQ(child.Err(), "CreateFile failed in Open.\nNo such file or directory\n");
   EXPECT_EQ(SavedSetting("Port"), "/nonexistent/ttyS9");
   EXPECT_EQ(SavedSetting("TCP"), "");
   EXPECT_EQ(SavedSetting("Http"), "records.example.com");
@@ -152,6 +157,7 @@ TEST_F(HeadlessRun, RecordsComeThroughAndSigtermStopsCleanly) {
   EXPECT_EQ(out.front(), "started: TCP 127.0.0.1:" + std::to_string(peers.exchange.Port()) + ", upload to 127.0.0.1:" +
                              std::to_string(peers.endpoint.Port()));
   EXPECT_EQ(out[1], "link: connected");
+  EXPECT_EQ(out[2], std::string("login answer: ") + demo::DemoExchange::kLoginAnswer);
   EXPECT_EQ(out.back().rfind("stopped by SIGTERM, pending: ", 0), 0u) << out.back();
 
   // Each upload is told with the ID the server gave its record.
@@ -183,6 +189,105 @@ TEST_F(HeadlessRun, RecordsComeThroughAndSigtermStopsCleanly) {
   EXPECT_EQ(SavedSetting("TCP"), "127.0.0.1");
   EXPECT_EQ(SavedSetting("TCPPort"), std::to_string(peers.exchange.Port()));
   EXPECT_EQ(SavedSetting("Http"), "127.0.0.1:" + std::to_string(peers.endpoint.Port()));
+}
+
+// Two programs on one directory would both upload every pending line.
+TEST_F(HeadlessRun, ASecondProgramOnTheSameDirectoryIsRefused) {
+  DemoPeers peers(0, 0);
+  test::RunningChild first(kProgram, peers.Options());
+  ASSERT_TRUE(first.WaitForOutput([](const auto& lines) { return Count(lines, "link: connected") == 1; }))
+      << first.Err();
+  test::RunningChild second(kProgram, peers.Options());
+  EXPECT_EQ(test::DescribeStatus(second.Wait()), "exit 1");
+  EXPECT_EQ(second.Err(), "kx-pabx: the settings directory " + home.path().string() +
+                              " is in use by another Kx-PABX (process " + std::to_string(first.Pid()) + ")\n");
+  EXPECT_TRUE(second.OutLines().empty());
+  EXPECT_EQ(peers.exchange.Logins(), 1);
+}
+
+// A directory that cannot be made is named with the reason; nothing is
+// made anywhere else instead.
+TEST_F(HeadlessRun, ASettingsDirectoryThatCannotBeMadeIsRefused) {
+  const std::filesystem::path blocker = home.path() / "a file";
+  std::ofstream(blocker) << "not a directory";
+  const std::filesystem::path dir = blocker / "kx-pabx";
+  ::setenv("KXPABX_HOME", dir.c_str(), 1);
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(home.path());
+  test::RunningChild child(kProgram, {"--headless", "--tcp", "127.0.0.1", "--tcp-port", "9", "--http", "server"});
+  const int status = child.Wait();
+  std::filesystem::current_path(here);
+  ::setenv("KXPABX_HOME", home.path().c_str(), 1);
+  EXPECT_EQ(test::DescribeStatus(status), "exit 1");
+  EXPECT_EQ(child.Err(), "kx-pabx: cannot make the settings directory " + dir.string() + ": Not a directory\n");
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "pending.db"));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "hive.db"));
+}
+
+// A full disk under the journal: the line already taken is kept in hand, the
+// exchange is asked for no more, and once there is room again every line
+// reaches the server exactly once, in order.
+TEST_F(HeadlessRun, AFullDiskHoldsTheExchangeUntilThereIsRoomAgain) {
+  const std::filesystem::path dir = home.path() / "small";
+  std::filesystem::create_directory(dir);
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    std::filesystem::path dir;
+    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{dir};
+  ::setenv("KXPABX_HOME", dir.c_str(), 1);
+  struct Restore {
+    std::filesystem::path home;
+    ~Restore() { ::setenv("KXPABX_HOME", home.c_str(), 1); }
+  } restore{home.path()};
+
+  demo::DemoExchange exchange{0, "QWKTNZR"};
+  demo::UploadEndpoint endpoint{0};
+  const auto stored = [&] {
+    std::vector<std::string> lines;
+    for (const auto& r : endpoint.StoredRecords()) lines.push_back(r.line);
+    return lines;
+  };
+  test::RunningChild child(kProgram, {"--headless", "--tcp", "127.0.0.1", "--tcp-port", std::to_string(exchange.Port()),
+                                      "--http", "127.0.0.1:" + std::to_string(endpoint.Port())});
+  ASSERT_TRUE(child.WaitForOutput([](const auto& lines) { return Count(lines, "login answer: ") == 1; }))
+      << child.Err();
+
+  // Fill what is left of the file system.
+  const std::filesystem::path filler = dir / "filler";
+  {
+    std::FILE* f = std::fopen(filler.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    const std::string block(65536, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+  }
+  demo::CallGenerator generator(5, 2024, 6, 1);
+  std::vector<std::string> calls;
+  for (int i = 0; i < 3; ++i) {
+    calls.push_back(demo::FormatCallLine(generator.Next()));
+    exchange.Offer(calls.back());
+  }
+  const std::string notice = "kx-pabx: cannot store lines in " + dir.string() + "/pending.db: No space left on device";
+  for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+       child.Err().find(notice) == std::string::npos && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_NE(child.Err().find(notice), std::string::npos) << child.Err();
+  // A few retry ticks go by: still running, still one line taken.
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(exchange.Sent(), std::vector<std::string>{calls[0]});
+  EXPECT_TRUE(exchange.Delivered().empty());
+  EXPECT_EQ(exchange.Buffered(), 2u);
+  EXPECT_TRUE(stored().empty());
+
+  std::filesystem::remove(filler);
+  ASSERT_TRUE(child.WaitForOutput([&](const auto&) { return stored().size() == 3; })) << child.Err();
+  child.Signal(SIGTERM);
+  ASSERT_EQ(test::DescribeStatus(child.Wait()), "exit 0") << child.Err();
+  EXPECT_EQ(stored(), calls);
+  EXPECT_NE(child.Err().find("the journal takes lines again"), std::string::npos) << child.Err();
 }
 
 // The highest "pending: n" told so far.
