@@ -10,6 +10,7 @@ pkgs=(
   clang libclang-rt-14-dev
   libiberty-dev
   fonts-dejavu-core
+  xvfb
 )
 missing=()
 for p in "${pkgs[@]}"; do

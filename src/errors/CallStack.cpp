@@ -69,7 +69,10 @@ bool Contains(const char* s, const char* part) { return s && std::strstr(s, part
 // exception and termination machinery, not to the code that failed.
 bool IsMachinery(const char* file, int line, const char* function) {
   if (line == 0 || !file) return true;
-  if (StartsWith(file, KX_ERRORS_SOURCE_DIR)) return true;
+  // With a compiler cache the debug information may name the source
+  // relative to the build folder ("build/../src/errors/..."), so the folder
+  // is looked for anywhere in the name.
+  if (StartsWith(file, KX_ERRORS_SOURCE_DIR) || Contains(file, "/src/errors/")) return true;
   if (Contains(file, "libsupc++") || Contains(file, "libstdc++")) return true;
   return StartsWith(function, "__cxa") || StartsWith(function, "_ZN10__cxxabiv1") ||
          StartsWith(function, "_ZSt9terminate");

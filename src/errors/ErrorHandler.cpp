@@ -4,6 +4,8 @@
 #include "ErrorLog.h"
 #include "ErrorPresenter.h"
 #include "ErrorSettings.h"
+#include "Messages.h"
+#include "ReportProgram.h"
 #include "ReportTexts.h"
 
 #include <cstdio>
@@ -51,34 +53,32 @@ uint32_t OsCodeOf(const std::error_code& code) {
 }
 
 bool AskRetry(const ErrorRecord& e) {
-  ErrorPresenter& ui = ErrorPresenterGet();
   const std::string crlf = "\r\n";
   if (e.SubCode == kSubCodeOpenFailed && e.CanRetry) {
     const std::string text = "Cannot open file : " + e.FileName + ", try again ?" + crlf + "Error Message: " +
                              e.Description + crlf + "DOS Error: " + OsErrorText(e.OsCode) + CallStack(0);
-    return ui.Ask("Open failed", text);
+    return YesNoBox(nullptr, "Open failed", text);
   }
   if (e.SubCode == kSubCodeWriteProtected && e.CanRetry) {
     const std::string text = "Write protected disk/diskette !!!" + crlf + e.FileName + crlf + "DOS Error: " +
                              OsErrorText(e.OsCode) + crlf + "Try again ?";
-    return ui.Ask("Write protected", text);
+    return YesNoBox(nullptr, "Write protected", text);
   }
   return false;
 }
 
 bool MyErrorHandler(const ErrorRecord& e) {
-  ErrorPresenter& ui = ErrorPresenterGet();
   const std::string crlf = "\r\n";
   if (e.SubCode == kSubCodeOpenFailed && e.CanRetry) {
     if (AskRetry(e)) return true;
     EndProgram();
   }
   if (e.SubCode == kSubCodeAssertion) {
-    ui.ShowError(nullptr, "Error", "Assertion Failed...");
+    ErrorBox(nullptr, "Assertion Failed...");
     EndProgram();
   }
   if (::strcasecmp(e.Description.c_str(), "IN PAGE ERROR") == 0) {
-    ui.ShowError(nullptr, "Error", "In Page Error..." + crlf + "Network Connection was lost/failed !!!");
+    ErrorBox(nullptr, "In Page Error..." + crlf + "Network Connection was lost/failed !!!");
     EndProgram();
   }
   if (e.SubCode == kSubCodeWriteProtected && e.CanRetry) {
@@ -97,21 +97,31 @@ void MyErrorHandlerEx(const ErrorRecord* error, const std::string& message, int 
   ReportValuesRefresh();
   StackFrame frames[kLogFrames];
   const size_t n = CallFrames(level, frames, kLogFrames);
+  std::string logFile;
   if (UniqueFd log = MyErrorLog()) {
     SafeWriter out(log.get());
     WriteLogRecord(out, ReportValuesGet(), error, message, frames, n, ::time(nullptr));
+    logFile = ErrorLogPath().string();
   }
-  ErrorWindow(error, message, level);
+  ErrorWindow(error, message, level, logFile);
   EndProgram();
 }
 
 void SystemError(const std::string& message, int level) { MyErrorHandlerEx(nullptr, message, level); }
 
-bool ErrorWindow(const ErrorRecord* error, const std::string& message, int level) {
+bool ErrorWindow(const ErrorRecord* error, const std::string& message, int level, const std::string& logFile) {
   StackFrame frames[kWindowFrames];
   const size_t n = CallFrames(level, frames, kWindowFrames);
+  if (ErrorReportProgramEnabled()) {
+    // Standard error gets the report too: the box may never be answered.
+    const std::string report = ErrorWindowText(error, message, frames, n);
+    HeadlessPresenter().ShowReport(report, {});
+    // Shown by a fresh process, which hands the clipboard over when it ends.
+    if (RunReportProgram(ReportValuesGet(), error, message, frames, n, logFile.empty() ? nullptr : logFile.c_str()))
+      return true;
+  }
   const std::string report = ErrorWindowText(error, message, frames, n);
-  ErrorPresenterGet().ShowReport(report, report + "\r\n\r\n" + ErrorWindowQuestion());
+  ErrorPresenterGet().ShowReport(report, ErrorWindowBoxText(report, logFile));
   return true;
 }
 

@@ -20,8 +20,10 @@ inline constexpr int kErrorExitStatus = 70;
 bool AskRetry(const ErrorRecord& e);
 // The program's own stop on an impossible condition.
 [[noreturn]] void SystemError(const std::string& message, int level = 0);
-// Builds and shows the report box (standard error without a display).
-bool ErrorWindow(const ErrorRecord* error, const std::string& message, int level = 0);
+// Builds and shows the report box (standard error without a display);
+// `logFile` names where the record was written, for the box to say.
+bool ErrorWindow(const ErrorRecord* error, const std::string& message, int level = 0,
+                 const std::string& logFile = {});
 
 // For an exception that left an event handler or the event loop, e.g. from
 // a QApplication::notify override or a catch around exec():

@@ -8,25 +8,13 @@
 namespace kx {
 namespace {
 
-void ToStderr(const std::string& caption, const std::string& text) {
-  std::string out = caption.empty() ? text + "\n" : caption + ": " + text + "\n";
-  WriteAll(STDERR_FILENO, out.data(), out.size());
-}
-
 class Headless final : public ErrorPresenter {
  public:
-  bool Ask(const std::string& caption, const std::string& text) override {
-    ToStderr(caption, text + "\n(no display to ask: No)");
-    return false;
-  }
-  void ShowError(QWidget*, const std::string& caption, const std::string& text) override {
-    ToStderr(caption, text);
-  }
-  void ShowInfo(QWidget*, const std::string& caption, const std::string& text) override {
-    ToStderr(caption, text);
-  }
   void CopyToClipboard(const std::string&) override {}
-  void ShowReport(const std::string& report, const std::string&) override { ToStderr({}, report); }
+  void ShowReport(const std::string& report, const std::string&) override {
+    const std::string out = report + "\n";
+    WriteAll(STDERR_FILENO, out.data(), out.size());
+  }
 };
 
 std::atomic<ErrorPresenter*> gPresenter{nullptr};
@@ -48,10 +36,8 @@ ErrorPresenter& ErrorPresenterGet() {
   return p ? *p : HeadlessPresenter();
 }
 
-void BoxError(QWidget* owner, const std::string& text) { ErrorPresenterGet().ShowError(owner, "Error", text); }
-void BoxError(const std::string& text) { BoxError(nullptr, text); }
-void BoxInfo(QWidget* owner, const std::string& caption, const std::string& text) {
-  ErrorPresenterGet().ShowInfo(owner, caption, text);
-}
+void BoxError(Window* owner, const std::string& text) { ErrorBox(owner, text); }
+void BoxError(const std::string& text) { ErrorBox(nullptr, text); }
+void BoxInfo(Window* owner, const std::string& caption, const std::string& text) { InfoBox(owner, caption, text); }
 
 }  // namespace kx

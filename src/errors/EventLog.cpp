@@ -33,7 +33,7 @@ std::string TimeText() {
 
 }  // namespace
 
-bool LogStart(QWidget* owner) {
+bool LogStart(Window* owner) {
   const auto path = LogDir() / "VOLog.txt";
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   if (!fd) {

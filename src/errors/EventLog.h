@@ -13,7 +13,7 @@ namespace kx {
 
 // Opens the event log; on failure shows "Error Create / Open file
 // VOLog.txt !" and keeps the log that was open. True when open.
-bool LogStart(QWidget* owner = nullptr);
+bool LogStart(Window* owner = nullptr);
 // Closes the event log (the program itself leaves it open to the end).
 void LogStop();
 

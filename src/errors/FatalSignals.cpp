@@ -6,6 +6,7 @@
 #include "ErrorHandler.h"
 #include "ErrorLog.h"
 #include "ErrorSettings.h"
+#include "ReportProgram.h"
 
 #include <atomic>
 #include <csignal>
@@ -101,12 +102,15 @@ void OnFatalSignal(int signo, siginfo_t* info, void* context) {
   if (log >= 0) {
     SafeWriter out(log);
     WriteLogRecord(out, values, &e, {}, frames, n, now.tv_sec);
+    out.Flush();
     ::close(log);
   }
   {
     SafeWriter err(STDERR_FILENO);
     WriteLogRecord(err, values, &e, {}, frames, n, now.tv_sec);
   }
+  // Nothing may be drawn here: a fresh process shows the report box.
+  RunReportProgram(values, &e, {}, frames, n, log >= 0 ? values.errorLogPath : nullptr);
   ::_exit(128 + signo);
 }
 

@@ -40,6 +40,14 @@ std::string ErrorWindowQuestion() {
                              : "Simpan error ini ke dalam file gambar JPEG ?";
 }
 
+std::string ErrorWindowBoxText(const std::string& report, const std::string& logFile) {
+  std::string text = report;
+  // The clipboard holds the report alone; the box also says where to find it.
+  if (!logFile.empty())
+    text += std::string("\r\n") + (LanguageIsEnglish() ? "Report file : " : "File laporan : ") + logFile;
+  return text + "\r\n\r\n" + ErrorWindowQuestion();
+}
+
 std::string JpegProposedName(const Date& today) {
   char name[32];
   std::snprintf(name, sizeof name, "%04d%02d%02d.JPG", today.year, today.month, today.day);

@@ -16,6 +16,9 @@ std::string ErrorWindowText(const ErrorRecord* error, const std::string& message
                             size_t frameCount);
 // The question appended below the report in the box.
 std::string ErrorWindowQuestion();
+// What the box shows: the report, where its record is kept (when it could
+// be written) and the question.
+std::string ErrorWindowBoxText(const std::string& report, const std::string& logFile);
 
 // The snapshot's proposed file name: "20240531.JPG".
 std::string JpegProposedName(const Date& today);

@@ -10,13 +10,14 @@ inline constexpr uint32_t WM_COMMNOTIFY = 0x0044;
 inline constexpr uint32_t WM_TCPDATA = 0x84E2;  // WM_APP + 0x04E2
 inline constexpr uint32_t WM_TIMER = 0x0113;
 // Optional, posted by the TCP link when asked to: wParam is a TcpStatus,
-// lParam the system's error number behind a loss or a failed connect (or 0).
+// lParam the system's error number behind a loss or a failed connect (or 0),
+// or for Retrying the pause in milliseconds before the next connect.
 inline constexpr uint32_t WM_TCPSTATUS = 0x84E3;  // WM_APP + 0x04E3
 // Optional, sent by the TCP link when asked to: the exchange's answer to the
 // login (in gpTCPBuffer while handled), which is not a call record.
 inline constexpr uint32_t WM_TCPLOGIN = 0x84E4;  // WM_APP + 0x04E4
 
-enum class TcpStatus : uintptr_t { Connected = 1, ConnectionLost = 2, ConnectFailed = 3 };
+enum class TcpStatus : uintptr_t { Connected = 1, ConnectionLost = 2, ConnectFailed = 3, Retrying = 4 };
 
 // The owner of a link, seen from the link's thread. Implementations deliver
 // each notification on the owner's own thread, in the order sent; the owner's

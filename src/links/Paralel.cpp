@@ -7,7 +7,7 @@
 
 #include "DevicePath.h"
 #include "Interrupted.h"
-#include "PortMessageBox.h"
+#include "Messages.h"
 
 namespace kx {
 
@@ -27,7 +27,7 @@ bool Paralel::Open(const std::string& name) {
   }
   if (!err) return true;
   Fail("Failed to open " + name + " port !", err);
-  ShowPortMessageBox(ErrorDesc());
+  ErrorBox(nullptr, ErrorDesc());
   return false;
 }
 

@@ -14,7 +14,7 @@
 #include "FdWait.h"
 #include "Interrupted.h"
 #include "LineParameters.h"
-#include "PortMessageBox.h"
+#include "Messages.h"
 
 namespace kx {
 
@@ -241,13 +241,13 @@ bool Serial::EnableEvents(uint32_t eventMask) {
   if (!hComm_) {
     // Nothing to watch: the watch cannot be armed.
     Fail("SetCommMask failed!", EBADF);
-    ShowPortMessageBox("SetCommMask failed!", kWatchCaption);
+    MessagesGet().Error(nullptr, kWatchCaption, "SetCommMask failed!");
     return false;
   }
   if (!w.wake) w.wake = std::make_unique<WakeFd>();
   if (!w.wake->valid()) {
     Fail("CreateEvent failed in CommWatchProc", w.wake->error());
-    ShowPortMessageBox("CreateEvent failed in CommWatchProc", kWatchCaption);
+    MessagesGet().Error(nullptr, kWatchCaption, "CreateEvent failed in CommWatchProc");
     w.wake.reset();
     return false;
   }

@@ -17,6 +17,7 @@ const char* TcpStatusText(TcpStatus status) {
     case TcpStatus::Connected: return "connected";
     case TcpStatus::ConnectionLost: return "connection lost";
     case TcpStatus::ConnectFailed: return "connect failed";
+    case TcpStatus::Retrying: return "retrying";
   }
   return "";
 }

@@ -58,7 +58,7 @@ class TCPSocket {
 std::string SmdrLoginText(const std::string& password);
 // Only spaces, tabs, CR and LF (or nothing).
 bool IsBlankLine(const std::string& line);
-// "connected", "connection lost", "connect failed".
+// "connected", "connection lost", "connect failed", "retrying".
 const char* TcpStatusText(TcpStatus status);
 
 }  // namespace kx

@@ -74,6 +74,7 @@ void TCPSocketWatchProc(TCPWatchInfo& w) {
     // A connection that worked for a while starts the pauses afresh; one the
     // exchange keeps refusing or dropping at once backs off further.
     if (loggedIn && (session.handedOver || SteadyClock::now() - began >= w.nRetryDelayMax)) pause = w.nRetryDelay;
+    Status(w, TcpStatus::Retrying, static_cast<int>(pause.count()));
     WaitFd(w.wake.fd(), POLLIN, -1, DeadlineAfter(pause));
     pause = std::min(pause * 2, std::max(w.nRetryDelayMax, w.nRetryDelay));
   }

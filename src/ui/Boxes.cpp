@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <stdexcept>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
-#include "BoxSeam.h"
 #include "QtBridge.h"
 #include "Window.h"
 
@@ -14,10 +17,21 @@ namespace kx {
 
 namespace {
 
-BoxAnswerer& Answerer() {
-  static BoxAnswerer answerer;
-  return answerer;
-}
+std::atomic<int64_t> gUiWaitMs{20000};
+
+// A call handed to the UI thread. Once it has started the caller waits for
+// its end (the operator may take long); a call that never started is
+// abandoned and must not touch the caller's data any more.
+struct UiCall {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool started = false;
+  bool done = false;
+  bool abandoned = false;
+  std::function<void()> work;
+};
+
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 QWidget* Parent(Window* owner) { return owner ? owner->Widget() : nullptr; }
 
@@ -31,80 +45,95 @@ QMessageBox::Icon IconOf(BoxIcon icon) {
   return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButton Show(Window* owner, BoxIcon icon, const std::string& title,
-                                 const std::string& text, QMessageBox::StandardButtons buttons,
-                                 QMessageBox::StandardButton defaultButton) {
+QMessageBox::StandardButton Show(Window* owner, BoxIcon icon, const std::string& title, const std::string& text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
   QMessageBox box(IconOf(icon), ToQt(title), ToQt(text), buttons, Parent(owner));
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(defaultButton);
+  box.setWindowModality(Qt::ApplicationModal);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+class Toolkit final : public Messages {
+ public:
+  void Error(Window* owner, const std::string& caption, const std::string& text) override {
+    if (!HaveWidgets() ||
+        !RunOnUiThread([&] { Show(owner, BoxIcon::Error, caption, text, QMessageBox::Ok, QMessageBox::Ok); }))
+      HeadlessMessages().Error(owner, caption, text);
+  }
+
+  void Info(Window* owner, const std::string& caption, const std::string& text) override {
+    if (!HaveWidgets() ||
+        !RunOnUiThread([&] { Show(owner, BoxIcon::Information, caption, text, QMessageBox::Ok, QMessageBox::Ok); }))
+      HeadlessMessages().Info(owner, caption, text);
+  }
+
+  bool YesNo(Window* owner, const std::string& title, const std::string& text, BoxIcon icon) override {
+    bool yes = false;
+    if (!HaveWidgets() || !RunOnUiThread([&] {
+          QApplication::beep();
+          yes = Show(owner, icon, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+                QMessageBox::Yes;
+        }))
+      return HeadlessMessages().YesNo(owner, title, text, icon);
+    return yes;
+  }
+
+  std::string SaveFile(Window* owner, const std::string& proposedName, const std::string& caption) override {
+    std::string chosen;
+    if (!HaveWidgets() || !RunOnUiThread([&] {
+          const QString name =
+              QFileDialog::getSaveFileName(Parent(owner), ToQt(caption), QFile::decodeName(proposedName.c_str()),
+                                           QString(), nullptr, QFileDialog::DontConfirmOverwrite);
+          chosen = QFile::encodeName(name).toStdString();
+        }))
+      return HeadlessMessages().SaveFile(owner, proposedName, caption);
+    return chosen;
+  }
+};
+
 }  // namespace
 
-void SetBoxAnswerer(BoxAnswerer answer) { Answerer() = std::move(answer); }
-
-void ErrorBox(Window* owner, const std::string& text) {
-  if (Answerer()) {
-    Answerer()(BoxRequest{BoxRequest::Kind::Error, owner, "Error", text, BoxIcon::Error});
-    return;
+bool RunOnUiThread(const std::function<void()>& work) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return false;
+  if (QThread::currentThread() == app->thread()) {
+    work();
+    return true;
   }
-  Show(owner, BoxIcon::Error, "Error", text, QMessageBox::Ok, QMessageBox::Ok);
-}
-
-void InfoBox(Window* owner, const std::string& caption, const std::string& text) {
-  if (Answerer()) {
-    Answerer()(BoxRequest{BoxRequest::Kind::Info, owner, caption, text, BoxIcon::Information});
-    return;
+  auto call = std::make_shared<UiCall>();
+  call->work = work;
+  QMetaObject::invokeMethod(
+      app,
+      [call] {
+        {
+          std::lock_guard lock(call->mutex);
+          if (call->abandoned) return;
+          call->started = true;
+        }
+        call->changed.notify_all();
+        call->work();
+        std::lock_guard lock(call->mutex);
+        call->done = true;
+        call->changed.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(call->mutex);
+  if (!call->changed.wait_for(lock, std::chrono::milliseconds(gUiWaitMs.load()), [&] { return call->started; })) {
+    call->abandoned = true;
+    return false;
   }
-  Show(owner, BoxIcon::Information, caption, text, QMessageBox::Ok, QMessageBox::Ok);
+  call->changed.wait(lock, [&] { return call->done; });
+  return true;
 }
 
-bool YesNoBox(Window* owner, const std::string& title, const std::string& text, BoxIcon icon) {
-  QApplication::beep();
-  if (Answerer()) return Answerer()(BoxRequest{BoxRequest::Kind::YesNo, owner, title, text, icon}).yes;
-  return Show(owner, icon, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-         QMessageBox::Yes;
+void UiThreadWaitSet(std::chrono::milliseconds wait) { gUiWaitMs = wait.count(); }
+
+Messages& ToolkitMessages() {
+  static Toolkit toolkit;
+  return toolkit;
 }
 
-std::string SaveFileDialog(Window* owner, const std::string& proposedName, const std::string& caption) {
-  if (Answerer())
-    return Answerer()(BoxRequest{BoxRequest::Kind::SaveFile, owner, caption, proposedName, BoxIcon::Question})
-        .fileName;
-  const QString chosen = QFileDialog::getSaveFileName(Parent(owner), ToQt(caption), QFile::decodeName(proposedName.c_str()),
-                                                      QString(), nullptr, QFileDialog::DontConfirmOverwrite);
-  return QFile::encodeName(chosen).toStdString();
-}
-
-BoxScript::BoxScript() {
-  SetBoxAnswerer([this](const BoxRequest& request) {
-    shown_.push_back(request);
-    const bool answers = request.kind == BoxRequest::Kind::YesNo || request.kind == BoxRequest::Kind::SaveFile;
-    if (!answers || replies_.empty()) return BoxReply{};
-    if (replies_.front().first != request.kind)
-      throw std::logic_error("box script: the next answer is for another kind of box than \"" + request.title +
-                             "\"");
-    BoxReply reply = std::move(replies_.front().second);
-    replies_.pop_front();
-    return reply;
-  });
-}
-
-BoxScript::~BoxScript() { SetBoxAnswerer({}); }
-
-BoxScript& BoxScript::Yes() {
-  replies_.emplace_back(BoxRequest::Kind::YesNo, BoxReply{true, {}});
-  return *this;
-}
-
-BoxScript& BoxScript::No() {
-  replies_.emplace_back(BoxRequest::Kind::YesNo, BoxReply{false, {}});
-  return *this;
-}
-
-BoxScript& BoxScript::SaveAs(std::string fileName) {
-  replies_.emplace_back(BoxRequest::Kind::SaveFile, BoxReply{false, std::move(fileName)});
-  return *this;
-}
+void InstallToolkitMessages() { MessagesSet(&ToolkitMessages()); }
 
 }  // namespace kx

@@ -1,21 +1,24 @@
 #pragma once
-#include <string>
+#include <chrono>
+#include <functional>
+
+#include "Messages.h"
 
 namespace kx {
 
-class Window;
+// The toolkit's messages and questions: message boxes and the save dialog.
+// InstallToolkitMessages makes them the program's Messages (base/Messages.h,
+// whose short forms ErrorBox, YesNoBox, ... the program calls); call it once
+// the application object exists. Without one, or when the UI thread does
+// not take a box up in time, a box goes the headless way.
+Messages& ToolkitMessages();
+void InstallToolkitMessages();
 
-enum class BoxIcon { Error, Information, Question, Stop };
-
-// Modal message boxes; `owner` may be null. Texts are shown as given, line
-// breaks ("\r\n") included.
-void ErrorBox(Window* owner, const std::string& text);
-void InfoBox(Window* owner, const std::string& caption, const std::string& text);
-// Beeps, shows Yes and No with "No" as the default button; true for Yes.
-bool YesNoBox(Window* owner, const std::string& title, const std::string& text,
-              BoxIcon icon = BoxIcon::Question);
-// The name the operator chose, "" when cancelled. An existing file is not
-// questioned: the caller decides what to do with it.
-std::string SaveFileDialog(Window* owner, const std::string& proposedName, const std::string& caption);
+// Runs `work` on the UI thread and waits for its end. From another thread
+// the call is dropped (false) when the UI thread has not taken it up within
+// the wait (20 s at start): a UI thread waiting for the caller must not
+// hang the program.
+bool RunOnUiThread(const std::function<void()>& work);
+void UiThreadWaitSet(std::chrono::milliseconds wait);
 
 }  // namespace kx

@@ -48,6 +48,13 @@ void Control::SetAnchor(Anchor anchor) {
   Relayout(now.width - design.width, now.height - design.height);
 }
 
+void Control::SetDesignRect(const Rect& px) {
+  designPx_ = px;
+  const Size now = owner_.ClientSize();
+  const Size design = owner_.impl().designClient;
+  Relayout(now.width - design.width, now.height - design.height);
+}
+
 Rect Control::Geometry() const {
   const QRect g = widget_->geometry();
   return Rect{g.x(), g.y(), g.width(), g.height()};

@@ -51,6 +51,10 @@ class Control {
  protected:
   // `widget` is adopted as a child of the window's client area.
   Control(Window& owner, int id, const Rect& templateRect, QWidget* widget);
+  // Where the control stands at the window's template size, in pixels;
+  // resizing the window moves it from there by its anchors.
+  Rect DesignRect() const { return designPx_; }
+  void SetDesignRect(const Rect& px);
 
  private:
   friend class Window;

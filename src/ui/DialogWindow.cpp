@@ -1,6 +1,8 @@
 #include "DialogWindow.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -31,6 +33,36 @@ void DialogWindow::EndDialog(int result) {
   impl().RequestClose();
 }
 
+namespace {
+
+// The stays-on-top hint is a request to the window manager; without one
+// (or with one that ignores it) a window shown later lies above. So the
+// window is raised again after each other window of the program appears,
+// except a modal one, which the operator must see.
+class KeepAbove : public QObject {
+ public:
+  static constexpr const char* kName = "kxKeepAbove";
+  explicit KeepAbove(QWidget* window) : QObject(window), window_(window) {
+    setObjectName(kName);
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || watched == window_ || !watched->isWidgetType()) return false;
+    auto* shown = static_cast<QWidget*>(watched);
+    if (!shown->isWindow() || shown->isModal() || !window_->isVisible()) return false;
+    // After the other window is on the screen, not before.
+    QTimer::singleShot(0, window_, [w = window_] { w->raise(); });
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
 void DialogWindow::SetTopmost() {
   QWidget* w = Widget();
   const bool shown = w->isVisible();
@@ -40,6 +72,8 @@ void DialogWindow::SetTopmost() {
     w->setGeometry(place);
     w->show();
   }
+  if (!w->findChild<QObject*>(KeepAbove::kName, Qt::FindDirectChildrenOnly)) new KeepAbove(w);
+  w->raise();
 }
 
 void DialogWindow::CenterOnScreen() {

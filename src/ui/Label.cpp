@@ -1,7 +1,9 @@
 #include "Label.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <algorithm>
 
 #include "QtBridge.h"
 
@@ -40,6 +42,21 @@ std::string Label::Text() const { return FromQt(AsLabel(Widget())->text()); }
 bool Label::SetText(const std::string& text) {
   AsLabel(Widget())->setText(kx::ToQt(text));
   return true;
+}
+
+void Label::FitText(int leftLimit) {
+  auto* label = static_cast<QLabel*>(Widget());
+  auto needed = [label] { return QFontMetrics(label->font()).horizontalAdvance(label->text()) + 1; };
+  const Rect r = DesignRect();
+  if (needed() > r.width) {
+    const int grow = std::min(needed() - r.width, std::max(0, r.x - leftLimit));
+    SetDesignRect(Rect{r.x - grow, r.y, r.width + grow, r.height});
+  }
+  QFont font = label->font();
+  while (needed() > DesignRect().width && font.pointSizeF() > 6) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+  }
 }
 
 void Label::SetAlignment(Align align) { AsLabel(Widget())->setAlignment(AlignmentOf(align)); }

@@ -15,6 +15,11 @@ class Label : public Control {
   void SetAlignment(Align align);
   void SetTextColor(const Color& color);
   void SetBackground(const Color& color);
+  // Makes the caption fit in the font in use: the label widens to the left,
+  // no further than `leftLimit` (pixels in the window), keeping its right
+  // edge; where that is not room enough its font is made smaller (down to 6
+  // points). Call after its font is set.
+  void FitText(int leftLimit);
 };
 
 // A frame around a group of controls, with an optional caption.

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "App.h"
-#include "BoxSeam.h"
+#include "BoxScript.h"
 #include "HomeLock.h"
 #include "KxReg.h"
 #include "Paths.h"
@@ -140,9 +140,9 @@ TEST_F(AppStart, ASettingsDirectoryInUseOrUnmakeableIsRefused) {
 TEST_F(AppStart, StartSwitchPressesStartWithItsChecks) {
   App app;
   app.Initialize();
-  app.OpenMainWindow("/START");  // first run: no upload address yet
+  app.OpenMainWindow("/START");  // first run: COM1, but the address 0.0.0.0 on port 0 chooses TCP
   ASSERT_EQ(boxes.Shown().size(), 1u);
-  EXPECT_EQ(boxes.Shown()[0].text, "No HTTP set yet !");
+  EXPECT_EQ(boxes.Shown()[0].text, "No Port or TCP set yet !");
   EXPECT_FALSE(app.MainWindow()->IsStarted());
   EXPECT_EQ(KxRegGetStringEx("Setting", "Port", "<none>"), "<none>");
 

@@ -3,6 +3,8 @@
 #include "CallStack.h"
 #include "ErrorRecord.h"
 #include "Process.h"
+#include "ChildProcess.h"
+#include "ReportProgram.h"
 #include "ReportTexts.h"
 #include "TempHome.h"
 
@@ -10,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
@@ -130,6 +135,64 @@ TEST(CallStackEx, ListsTheCallersWithPaddedLineNumbers) {
   EXPECT_THAT(text, MatchesRegex(".*\r\nLine: [0-9]{5}   \\(anonymous namespace\\)::ProgrammerInformationHere\r\n"
                                  "Line: [0-9]{5}   \\(anonymous namespace\\)::CallStackEx_ListsTheCallersWithPaddedLineNumbers_Test::TestBody\r\n.*"));
   EXPECT_THAT(text, ::testing::EndsWith("\r\n\r\nKx-PABX, Release : 8 Build 2018.05.26"));
+}
+
+}  // namespace
+
+namespace {
+
+// What the failing process hands the report process, read back whole:
+// texts with line breaks, tabs and backslashes survive, and so does a
+// report without an error record.
+TEST(ReportHandOff, CarriesWhatTheBoxShowsThroughAFile) {
+  kx::ReportValues values;
+  std::snprintf(values.remark, sizeof values.remark, "line one\r\nline\ttwo \\ three");
+  kx::ErrorRecord e;
+  e.GenCode = kx::kGenCodeSignal;
+  e.OsCode = EIO;
+  e.Description = "Segmentation fault";
+  e.Arg = "0x0000000000000010";
+  e.ArgType = kx::kArgTypePointer;
+  kx::StackFrame frames[2];
+  frames[0].line = 42;
+  std::snprintf(frames[0].module, sizeof frames[0].module, "Capture.cpp");
+  std::snprintf(frames[0].function, sizeof frames[0].function, "kx::Capture::ReadTCP()");
+  frames[1].line = 7;
+  std::snprintf(frames[1].module, sizeof frames[1].module, "main.cpp");
+  std::snprintf(frames[1].function, sizeof frames[1].function, "main");
+
+  kx::test::TempHome home;
+  auto readBack = [&](const kx::ErrorRecord* record, const char* message, const char* logFile) {
+    const std::string path = (home.path() / "handoff").string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    kx::WriteReportHandOff(fd, values, record, message, frames, 2, logFile);
+    ::close(fd);
+    return kx::ParseReportHandOff(kx::test::ReadFile(path));
+  };
+
+  kx::LanguageSet(2);
+  const auto h = readBack(&e, "", "/var/lib/kx-pabx/VOError.log");
+  kx::LanguageSet(1);
+  ASSERT_TRUE(h.has_value());
+  EXPECT_EQ(h->language, 2);
+  EXPECT_EQ(h->remark, "line one\r\nline\ttwo \\ three");
+  EXPECT_EQ(h->logFile, "/var/lib/kx-pabx/VOError.log");
+  ASSERT_TRUE(h->record.has_value());
+  EXPECT_EQ(h->record->Description, "Segmentation fault");
+  EXPECT_EQ(h->record->Arg, "0x0000000000000010");
+  EXPECT_EQ(h->record->OsCode, static_cast<uint32_t>(EIO));
+  EXPECT_EQ(h->record->ArgType, kx::kArgTypePointer);
+  ASSERT_EQ(h->frames.size(), 2u);
+  EXPECT_STREQ(h->frames[0].function, "kx::Capture::ReadTCP()");
+  EXPECT_EQ(h->frames[1].line, 7);
+
+  const auto plain = readBack(nullptr, "journal\\broken\r\n", nullptr);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_FALSE(plain->record.has_value());
+  EXPECT_EQ(plain->message, "journal\\broken\r\n");
+  EXPECT_EQ(plain->logFile, "");
+
+  EXPECT_FALSE(kx::ParseReportHandOff("not a report\n").has_value());
 }
 
 }  // namespace

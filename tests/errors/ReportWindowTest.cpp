@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
 
 using kx::test::ChildResult;
@@ -53,10 +54,14 @@ TEST_F(WindowedChild, ReportSavedAsJpegAfterYes) {
   EXPECT_THAT(report, ::testing::StartsWith("APPLICATION ERROR!!!\\r\\n\\r\\nDescription : \\tui failure\\r\\n"
                                             "\\r\\nError Position : \\r\\n"));
   EXPECT_THAT(report, ::testing::EndsWith("\\r\\n\\r\\nSave this error into JPEG picture file ?"));
-  // The clipboard holds the report without the question.
+  // The clipboard holds the report; the box also says where its record is.
   const std::string clipboard = Seen(r.out, "CLIPBOARD");
   EXPECT_FALSE(clipboard.empty());
-  EXPECT_EQ(report, clipboard + "\\r\\n\\r\\nSave this error into JPEG picture file ?");
+  EXPECT_EQ(report, clipboard + "\\r\\nReport file : " + Dir() +
+                        "/VOError.log\\r\\n\\r\\nSave this error into JPEG picture file ?");
+  // Shown by a fresh process of the program, not the failing one.
+  EXPECT_NE(Seen(r.out, "REPORT-PROCESS"), "");
+  EXPECT_NE(Seen(r.out, "REPORT-PROCESS"), Seen(r.out, "FAILING-PROCESS"));
 
   const std::string proposed = kx::JpegProposedName(kx::Date::Today());
   EXPECT_THAT(Seen(r.out, "DIALOG"), ::testing::MatchesRegex("Fillup file name\\|.*/" + proposed));
@@ -72,6 +77,30 @@ TEST_F(WindowedChild, ReportSavedAsJpegAfterYes) {
   for (int y = 0; y < picture.height(); y += 7)
     for (int x = 0; x < picture.width(); x += 7) colours.insert(picture.pixel(x, y));
   EXPECT_GT(colours.size(), 10u);
+}
+
+TEST_F(WindowedChild, ScreenCaptureClampsItsRectangleToTheScreen) {
+  const ChildResult whole = Run({"capture", "0", "0", "0", "0"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::string screen = Seen(whole.out, "SCREEN");
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(Seen(whole.out, "CAPTURE"), screen);  // 0 for right and bottom: the screen's edges
+  const int width = std::stoi(screen), height = std::stoi(screen.substr(screen.find('x') + 1));
+  const struct {
+    std::vector<std::string> rect;
+    std::string size;
+  } cases[] = {
+      {{"-5", "-5", "10", "20"}, "10x20"},  // a negative left or top is 0
+      {{"10", "20", "30", "50"}, "20x30"},
+      {{"10", "10", std::to_string(width + 100), std::to_string(height + 100)},
+       std::to_string(width - 10) + "x" + std::to_string(height - 10)},
+      {{"50", "50", "40", "40"}, "0x0"},  // nothing to take
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"capture"};
+    args.insert(args.end(), c.rect.begin(), c.rect.end());
+    EXPECT_EQ(Seen(Run(args).out, "CAPTURE"), c.size) << c.rect[0] << "," << c.rect[1];
+  }
 }
 
 TEST_F(WindowedChild, ReportInIndonesianEndsOnNoWithoutPicture) {
@@ -103,13 +132,33 @@ TEST_F(WindowedChild, FailuresInHandlersThreadsAndQtReachTheReportBox) {
   EXPECT_THAT(Log(), HasSubstr("Sub System       : Qt\r\n"));
 }
 
-TEST_F(WindowedChild, ThreadFailingWhileTheUiThreadWaitsForItStillEnds) {
+TEST_F(WindowedChild, ThreadFailingWhileTheUiThreadWaitsForItStillShowsTheReport) {
   const ChildResult r = Run({"thread-throws-while-joined"});
   ASSERT_FALSE(r.timedOut) << r.out << r.err;
   EXPECT_EQ(r.status, 70);
   EXPECT_THAT(Log(), HasSubstr("Description      : link thread failed\r\n"));
   EXPECT_THAT(r.err, HasSubstr("APLIKASI ERROR!!!\r\n\r\nKeterangan : \tlink thread failed"));
-  EXPECT_THAT(r.out, Not(HasSubstr("REPORT-BOX:")));
+  // The stuck UI thread cannot show it, the report process can.
+  EXPECT_THAT(Seen(r.out, "REPORT-BOX"), HasSubstr("Keterangan : \\tlink thread failed"));
+}
+
+TEST_F(WindowedChild, FatalSignalReportIsShownByAFreshProcessAfterTheRecord) {
+  const ChildResult r = Run({"segfault", "yes", "crash"});
+  ASSERT_FALSE(r.timedOut) << r.out << r.err;
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 128 + SIGSEGV);
+  EXPECT_THAT(Log(), HasSubstr("Description      : Segmentation fault\r\n"));
+  EXPECT_THAT(r.err, HasSubstr("Description      : Segmentation fault\r\n"));  // standard error as before
+
+  const std::string report = Seen(r.out, "REPORT-BOX");
+  EXPECT_THAT(report, ::testing::StartsWith("APLIKASI ERROR!!!\\r\\n\\r\\nKeterangan : \\tSegmentation fault - "));
+  EXPECT_THAT(report, HasSubstr("Posisi Error : \\r\\n"));
+  EXPECT_THAT(report, HasSubstr(" Baris ke: "));  // where it failed, from the failing process's stack
+  EXPECT_EQ(report, Seen(r.out, "CLIPBOARD") + "\\r\\nFile laporan : " + Dir() +
+                        "/VOError.log\\r\\n\\r\\nSimpan error ini ke dalam file gambar JPEG ?");
+  EXPECT_NE(Seen(r.out, "REPORT-PROCESS"), Seen(r.out, "FAILING-PROCESS"));
+  EXPECT_EQ(Seen(r.out, "BOX"), "Berhasil|File: " + Dir() + "/crash.JPG berhasil dibuat !");
+  EXPECT_TRUE(std::filesystem::exists(Dir() + "/crash.JPG"));
 }
 
 TEST_F(WindowedChild, OpenFailedYesRetriesUntilTheOpenSucceeds) {
@@ -120,6 +169,7 @@ TEST_F(WindowedChild, OpenFailedYesRetriesUntilTheOpenSucceeds) {
                                                         "/missing/journal.db, try again ?\\r\\n"
                                                         "Error Message: No such file or directory\\r\\n"
                                                         "DOS Error: No such file or directory\\r\\n\\r\\n___"));
+  EXPECT_EQ(Seen(r.out, "DEFAULT"), "No");
   EXPECT_THAT(r.out, HasSubstr("opened"));
   EXPECT_TRUE(std::filesystem::exists(Dir() + "/missing/journal.db"));
   EXPECT_FALSE(std::filesystem::exists(Dir() + "/VOError.log"));
@@ -139,6 +189,7 @@ TEST_F(WindowedChild, WriteProtectedYesAsksForARetry) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Seen(r.out, "ASK"), "Write protected|Write protected disk/diskette !!!\\r\\n" + Dir() +
                                     "/journal.db\\r\\nDOS Error: Read-only file system\\r\\nTry again ?");
+  EXPECT_EQ(Seen(r.out, "DEFAULT"), "No");
   EXPECT_THAT(r.out, HasSubstr("retry requested"));
 }
 

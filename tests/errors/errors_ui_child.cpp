@@ -2,10 +2,12 @@
 // under the offscreen platform: errors_ui_child <dir> <scenario> [args].
 // A script answers each box and dialog as an operator would and prints
 // what it saw on standard output, one line per box.
+#include "Boxes.h"
 #include "ErrorHandler.h"
 #include "ErrorSettings.h"
 #include "ErrorUi.h"
 #include "Process.h"
+#include "ReportProgram.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,10 +15,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -61,6 +66,7 @@ void AnswerMessageBox(QMessageBox* box) {
     Print("CLIPBOARD:" + OneLine(QGuiApplication::clipboard()->text()));
   } else if (yesNo) {
     Print("ASK:" + OneLine(caption) + "|" + OneLine(box->text()));
+    Print(std::string("DEFAULT:") + (static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::No) ? "No" : "Yes"));
     if (gAnswer == "yes") std::filesystem::create_directories(gDir + "/missing");
   } else {
     Print("BOX:" + OneLine(caption) + "|" + OneLine(box->text()));
@@ -117,9 +123,29 @@ void OpenWithRetry() {
   QApplication::exit(0);
 }
 
+const char* Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The report-only process the failing one starts: the same operator
+// answers its box, told by the environment what to do.
+int ReportOnly(int argc, char** argv) {
+  gDir = Env("KX_TEST_DIR");
+  gAnswer = Env("KX_TEST_ANSWER");
+  gSaveAs = Env("KX_TEST_SAVE_AS");
+  QApplication app(argc, argv);
+  QTimer operatorTimer;
+  QObject::connect(&operatorTimer, &QTimer::timeout, &Operator);
+  operatorTimer.start(20);
+  Print("REPORT-PROCESS:" + std::to_string(::getpid()));
+  return kx::RunErrorReport();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kx::ErrorReportWanted(argc, argv)) return ReportOnly(argc, argv);
   if (argc < 3) return 2;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   gDir = argv[1];
@@ -132,6 +158,8 @@ int main(int argc, char** argv) {
 
   Application app(argc, argv);
   kx::InstallErrorUi();
+  kx::ErrorReportProgramEnable();
+  Print("FAILING-PROCESS:" + std::to_string(::getpid()));
   QLabel main("Kx-PABX main window");
   main.setGeometry(20, 20, 360, 200);
   main.show();
@@ -151,8 +179,22 @@ int main(int argc, char** argv) {
     std::thread([] { throw std::runtime_error("link thread failed"); }).detach();
   } else if (scenario == "thread-throws-while-joined") {
     // The UI thread waits for the failing thread: no box can show.
-    kx::ErrorUiWaitSet(std::chrono::milliseconds(300));
+    kx::UiThreadWaitSet(std::chrono::milliseconds(300));
     QTimer::singleShot(0, [] { std::thread([] { throw std::runtime_error("link thread failed"); }).join(); });
+  } else if (scenario == "segfault") {  // segfault <yes|no> [save as]
+    gAnswer = argv[3];
+    gSaveAs = argc > 4 ? argv[4] : "";
+    QTimer::singleShot(0, [] {
+      volatile int* nowhere = nullptr;
+      *nowhere = 1;
+    });
+  } else if (scenario == "capture") {  // capture <left> <top> <right> <bottom>: the size taken
+    const QImage shot = kx::CopyScreenToBitmap(std::stoi(argv[3]), std::stoi(argv[4]), std::stoi(argv[5]),
+                                               std::stoi(argv[6]));
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    Print("SCREEN:" + std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    Print("CAPTURE:" + std::to_string(shot.width()) + "x" + std::to_string(shot.height()));
+    return 0;
   } else if (scenario == "qfatal") {
     QTimer::singleShot(0, [] { qFatal("widget tree broken"); });
   } else if (scenario == "retry") {  // retry <yes|no>
@@ -165,5 +207,8 @@ int main(int argc, char** argv) {
       QApplication::exit(0);
     });
   }
+  ::setenv("KX_TEST_DIR", gDir.c_str(), 1);
+  ::setenv("KX_TEST_ANSWER", gAnswer.c_str(), 1);
+  ::setenv("KX_TEST_SAVE_AS", gSaveAs.c_str(), 1);
   return app.exec();
 }

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "PortMessageBox.h"
+#include "BoxScript.h"
 #include "TempHome.h"
 
 namespace kx {
@@ -24,15 +24,15 @@ std::string Contents(const std::filesystem::path& file) {
 
 class ParalelPort : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetPortMessageBox([this](const std::string& text, const std::string& caption) {
-      boxes.push_back(caption.empty() ? text : caption + ": " + text);
-    });
+  // The error boxes shown, "caption: text".
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> out;
+    for (const BoxRequest& box : script.Shown()) out.push_back(box.title + ": " + box.text);
+    return out;
   }
-  void TearDown() override { SetPortMessageBox({}); }
 
   test::TempHome home;
-  std::vector<std::string> boxes;
+  BoxScript script;
 };
 
 TEST_F(ParalelPort, WritesToTheDeviceAndClosesOnce) {
@@ -50,7 +50,7 @@ TEST_F(ParalelPort, WritesToTheDeviceAndClosesOnce) {
   EXPECT_FALSE(port.Close());
   EXPECT_EQ(port.ErrorDesc(), "");
   EXPECT_EQ(Contents(device), "line\r\n\xFF");
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(Boxes().empty());
 
   EXPECT_EQ(port.Write("x"), 0u);
   EXPECT_EQ(port.ErrorDesc(), "WriteFile failed in Paralel:Write.");
@@ -65,7 +65,7 @@ TEST_F(ParalelPort, AFailedOpenIsShownInItsBox) {
   EXPECT_EQ(port.ErrorCode(), "2");
   EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(port.Close());
-  EXPECT_EQ(boxes, std::vector<std::string>{"Failed to open LPT9 port !"});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: Failed to open LPT9 port !"});
 
   // A device that another holder has.
   const auto device = home.path() / "printer";
@@ -74,11 +74,11 @@ TEST_F(ParalelPort, AFailedOpenIsShownInItsBox) {
   ASSERT_TRUE(holder.Open(device.string()));
   EXPECT_FALSE(second.Open(device.string()));
   EXPECT_EQ(second.ErrorDesc(), "Failed to open " + device.string() + " port !");
-  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(Boxes().size(), 2u);
 }
 
 TEST_F(ParalelPort, WithoutABoxTheFailureGoesToStandardError) {
-  SetPortMessageBox({});
+  MessagesSet(nullptr);  // nobody to show it: the headless way
   Paralel port;
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(port.Open((home.path() / "missing").string()));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "NotifyQueue.h"
-#include "PortMessageBox.h"
+#include "BoxScript.h"
 #include "PtyPair.h"
 #include "Serial.h"
 #include "WaitUntil.h"
@@ -118,12 +118,11 @@ TEST_F(SerialWatch, AHangUpEndsTheWatchInsteadOfSpinning) {
 }
 
 TEST_F(SerialWatch, AWatchOnAClosedPortIsRefusedWithItsBox) {
-  std::string text, caption;
-  SetPortMessageBox([&](const std::string& t, const std::string& c) { text = t, caption = c; });
+  BoxScript script;
   EXPECT_FALSE(serial.EnableEvents(EV_RXCHAR));
-  SetPortMessageBox({});
-  EXPECT_EQ(text, "SetCommMask failed!");
-  EXPECT_EQ(caption, "CommWatchProc Error");
+  ASSERT_EQ(script.Shown().size(), 1u);
+  EXPECT_EQ(script.Shown()[0].text, "SetCommMask failed!");
+  EXPECT_EQ(script.Shown()[0].title, "CommWatchProc Error");
   EXPECT_FALSE(serial.EventsEnabled());
 }
 

@@ -147,10 +147,17 @@ TEST_F(TcpLink, TheLoginAnswerIsHandedOverApart) {
 TEST_F(TcpLink, AnUnreachableExchangeIsTriedAgainAndNeverHandsOver) {
   Start(test::ClosedPort());  // the worker runs even though nothing answers
   ASSERT_TRUE(DispatchUntil([&] { return Count(TcpStatus::ConnectFailed) >= 3; }));
+  std::vector<intptr_t> pauses;  // each failure is followed by the pause before the next try
   for (const Seen& s : seen) {
     EXPECT_EQ(s.msg, WM_TCPSTATUS);
-    EXPECT_EQ(s.lParam, ECONNREFUSED);
+    if (s.wParam == static_cast<uintptr_t>(TcpStatus::Retrying))
+      pauses.push_back(s.lParam);
+    else
+      EXPECT_EQ(s.lParam, ECONNREFUSED);
   }
+  ASSERT_GE(pauses.size(), 2u);
+  EXPECT_EQ(pauses[0], link.nRetryDelay.count());
+  EXPECT_EQ(pauses[1], std::min(2 * pauses[0], static_cast<intptr_t>(link.nRetryDelayMax.count())));
   EXPECT_TRUE(link.IsRunning());
   EXPECT_LT(TimeToStop(), 1s);
   EXPECT_FALSE(link.IsRunning());

@@ -7,10 +7,8 @@
 #include <QTimer>
 #include <fstream>
 
-#include "BoxSeam.h"
+#include "BoxScript.h"
 #include "CallbackTimer.h"
-#include "Clipboard.h"
-#include "ScreenCapture.h"
 #include "TempHome.h"
 #include "TestWindows.h"
 
@@ -131,50 +129,6 @@ TEST(RealBoxes, SaveDialogProposesTheNameUnderItsCaption) {
 
   answer(true);
   EXPECT_EQ(SaveFileDialog(nullptr, proposed, "Fillup file name"), proposed);
-}
-
-TEST(Clipboard, KeepsTheTextByteForByte) {
-  const std::string report = "APLIKASI ERROR!!!\r\n\r\nKeterangan : \tcaf\xE9";
-  CopyToClipboard(report);
-  EXPECT_EQ(ClipboardText(), report);
-}
-
-TEST(ScreenCapture, ClampsTheRectangleToTheScreenAndWritesAJpeg) {
-  FormWindow shown(nullptr, Size{100, 50});
-  shown.Show();
-  const ScreenImage whole = CaptureScreen(0, 0, 0, 0);
-  ASSERT_FALSE(whole.IsNull());
-  const int w = whole.Width(), h = whole.Height();
-  EXPECT_GT(w, 0);
-  EXPECT_GT(h, 0);
-
-  struct Case {
-    int left, top, right, bottom, width, height;
-  };
-  const Case cases[] = {
-      {-10, -10, 100, 50, 100, 50},  // negative corner is 0
-      {10, 20, 110, 70, 100, 50},
-      {0, 0, w + 500, h + 500, w, h},  // beyond the screen is its edge
-      {w - 10, h - 10, 0, 0, 10, 10},  // 0 is the edge
-  };
-  for (const Case& c : cases) {
-    const ScreenImage part = CaptureScreen(c.left, c.top, c.right, c.bottom);
-    EXPECT_EQ(part.Width(), c.width) << c.left << "," << c.top;
-    EXPECT_EQ(part.Height(), c.height) << c.left << "," << c.top;
-  }
-  EXPECT_TRUE(CaptureScreen(50, 50, 40, 40).IsNull());  // nothing to take
-
-  test::TempHome home;
-  const std::string path = (home.path() / "20240102.JPG").string();
-  ASSERT_TRUE(whole.SaveJpeg(path));
-  std::ifstream file(path, std::ios::binary);
-  unsigned char magic[3] = {};
-  file.read(reinterpret_cast<char*>(magic), 3);
-  EXPECT_EQ(magic[0], 0xFF);
-  EXPECT_EQ(magic[1], 0xD8);
-  EXPECT_EQ(magic[2], 0xFF);
-  EXPECT_FALSE(whole.SaveJpeg((home.path() / "missing" / "x.JPG").string()));
-  EXPECT_FALSE(ScreenImage().SaveJpeg((home.path() / "null.JPG").string()));
 }
 
 }  // namespace

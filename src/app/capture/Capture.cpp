@@ -46,6 +46,7 @@ bool Capture::Validate(const CaptureSettings& s) {
   view_.ErrorBox(refusal->text);
   using Field = CaptureSettings::Refusal::Field;
   if (refusal->field == Field::Port) view_.SetFocus(CaptureView::Focus::Port);
+  if (refusal->field == Field::TcpPort) view_.SetFocus(CaptureView::Focus::TcpPort);
   if (refusal->field == Field::Http) view_.SetFocus(CaptureView::Focus::Http);
   return false;
 }
@@ -71,6 +72,7 @@ void Capture::Start() {
 }
 
 void Capture::StartTcp(const CaptureSettings& s) {
+  linkProblem_.clear();
   oTCPSocket = std::make_unique<TCPSocket>(&owner_);
   oTCPSocket->cIPAddress = s.tcp;
   oTCPSocket->wPort = static_cast<uint16_t>(s.TcpPortNumber());
@@ -131,7 +133,8 @@ bool Capture::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return true;
   }
   if (msg == WM_TCPSTATUS) {
-    view_.LinkStatus(static_cast<TcpStatus>(wParam), static_cast<int>(lParam));
+    // A word posted just before Stop must not overwrite the stopped state.
+    if (oTCPSocket) LinkStatus(static_cast<TcpStatus>(wParam), lParam);
     return true;
   }
   if (msg == WM_TCPLOGIN) {
@@ -141,6 +144,27 @@ bool Capture::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return true;
   }
   return false;
+}
+
+void Capture::LinkStatus(TcpStatus status, intptr_t value) {
+  switch (status) {
+    case TcpStatus::Connected:
+      linkProblem_.clear();
+      view_.SetStatusText("Connected");
+      break;
+    case TcpStatus::ConnectFailed:
+    case TcpStatus::ConnectionLost:
+      linkProblem_ = status == TcpStatus::ConnectFailed ? "Connect failed" : "Connection lost";
+      if (value > 0) linkProblem_ += std::string(": ") + std::strerror(static_cast<int>(value));
+      view_.SetStatusText(linkProblem_);
+      break;
+    case TcpStatus::Retrying:
+      // Seconds rounded up: "retry in 0 s" would read as never.
+      view_.SetStatusText((linkProblem_.empty() ? std::string("Not connected") : linkProblem_) + ", retry in " +
+                          std::to_string((value + 999) / 1000) + " s");
+      return;  // the service's log has no use for it
+  }
+  view_.LinkStatus(status, static_cast<int>(value));
 }
 
 void Capture::ReadSerial() {

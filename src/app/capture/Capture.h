@@ -10,6 +10,7 @@
 
 #include "CaptureView.h"
 #include "FilterList.h"
+#include "LinkOwner.h"
 
 namespace kx {
 
@@ -88,6 +89,9 @@ class Capture {
   void JournalNotice();
   std::string JournalReason() const;
   [[noreturn]] void EndWithLinesInHand();
+  // The window's status text says whether the exchange answers; the
+  // service's view gets the status and its number.
+  void LinkStatus(TcpStatus status, intptr_t value);
 
   CaptureView& view_;
   basRead& read_;
@@ -96,6 +100,7 @@ class Capture {
   // TCP hand-offs that arrived while text was being cut (possible only when
   // a retry question about the journal runs its own event loop).
   std::deque<std::string> heldChunks_;
+  std::string linkProblem_;  // the last failed connect or loss, until connected
   std::deque<std::string> inHand_;
   std::chrono::steady_clock::time_point nextJournalNotice_{};
   bool askingJournal_ = false;

@@ -58,6 +58,8 @@ std::optional<CaptureSettings::Refusal> CaptureSettings::Validate() const {
   using Field = Refusal::Field;
   const uint32_t number = TcpPortNumber();
   if (!port && (tcp == "0.0.0.0" || number == 0)) return Refusal{"No Port or TCP set yet !", Field::Port};
+  // An address chooses the TCP link, and on port 0 it could never connect.
+  if (!tcp.empty() && number == 0) return Refusal{"No Port or TCP set yet !", Field::TcpPort};
   if (IsBlank(http)) return Refusal{"No HTTP set yet !", Field::Http};
   // The hive keeps 16 bits: 70000 would quietly become port 4464.
   if (!tcp.empty() && number > 0xFFFF) return Refusal{"TCP port must be 1 to 65535 !", Field::None};

@@ -28,7 +28,7 @@ struct CaptureSettings {
 
   // Why capture cannot start with these settings, and the field to correct.
   struct Refusal {
-    enum class Field { None, Port, Http };
+    enum class Field { None, Port, TcpPort, Http };
     std::string text;
     Field field = Field::None;
   };

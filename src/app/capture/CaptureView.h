@@ -11,7 +11,7 @@ namespace kx {
 // is another view: it prints instead of showing.
 class CaptureView {
  public:
-  enum class Focus { Port, Http, ReadGrid };
+  enum class Focus { Port, TcpPort, Http, ReadGrid };
 
   virtual ~CaptureView() = default;
 

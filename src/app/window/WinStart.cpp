@@ -122,6 +122,7 @@ void WinStart::BuildControls() {
     label->SetFont(kLabelFont);
   StatusLabel(*oDCStatusByte);
   StatusLabel(*oDCStatusText);
+  FitLabels();
 
   // Wider: the settings frame and the read grid stretch, what sits at their
   // right moves along. Taller: the grid of uploaded records takes it all.
@@ -132,6 +133,22 @@ void WinStart::BuildControls() {
   oDCErrorInfo->SetAnchor(kTopRight);
   oCCButtonDeleteRead->SetAnchor(kTopRight);
   oDCbSentArea->SetAnchor(kAnchorAll);
+}
+
+void WinStart::FitLabels() {
+  // Each label may take the room up to the control before it on its row
+  // (the first ones up to the frame's edge), a few pixels kept free.
+  constexpr int kGap = 3;
+  const Rect frame = oDCGroupBox1->Geometry();
+  auto rightOf = [](const Control& c) { return c.Geometry().x + c.Geometry().width + kGap; };
+  const std::pair<Label*, int> labels[] = {
+      {oDCPortText.get(), frame.x + 2 * kGap},       {oDCBaudRateText.get(), rightOf(*oDCPort)},
+      {oDCDataBitsText.get(), rightOf(*oDCBaudRate)}, {oDCParityText.get(), rightOf(*oDCDataBits)},
+      {oDCStopBitsText.get(), rightOf(*oDCParity)},   {oDCTCPText.get(), frame.x + 2 * kGap},
+      {oDCTCPPortText.get(), rightOf(*oDCTCP)},       {oDCTCPPasswordText.get(), rightOf(*oDCTCPPort)},
+      {oDCHttpText.get(), frame.x + 2 * kGap},
+  };
+  for (const auto& [label, leftLimit] : labels) label->FitText(leftLimit);
 }
 
 void WinStart::PostInit() {
@@ -218,6 +235,7 @@ void WinStart::EnableSettings(bool enable) {
 void WinStart::SetFocus(Focus where) {
   switch (where) {
     case Focus::Port: oDCPort->SetFocus(); break;
+    case Focus::TcpPort: oDCTCPPort->SetFocus(); break;
     case Focus::Http: oDCHttp->SetFocus(); break;
     case Focus::ReadGrid: oDCbRead->setFocus(Qt::OtherFocusReason); break;
   }

@@ -101,6 +101,8 @@ class WinStart : public FormWindow, public CaptureView {
 
  private:
   void BuildControls();
+  // The settings labels, sized for their captions in the font in use.
+  void FitLabels();
   void FillLists(const CaptureSettings& saved);
   void LoadSettings(const CaptureSettings& saved);
 

@@ -1,22 +1,22 @@
 #pragma once
 #include <QImage>
 
-#include <chrono>
-
-class QWidget;
-
 namespace kx {
 
-// Shows the error handling's questions, boxes and the error report with Qt
-// widgets, and sends Qt's fatal messages into the handler. Call once after
-// the QApplication exists. Without a QApplication the texts go to standard
-// error, as in headless use.
+class Window;
+
+// Shows the error report with Qt widgets, makes the toolkit's boxes the
+// program's messages and questions (ui/Boxes.h), and sends Qt's fatal
+// messages into the handler. Call once after the QApplication exists.
+// Without a QApplication the texts go to standard error, as in headless use.
 void InstallErrorUi();
 
-// How long a box asked for on another thread waits for the UI thread to
-// take it up (20 s at start); after that the text goes to standard error,
-// so a UI thread that waits for the failing thread cannot hang the program.
-void ErrorUiWaitSet(std::chrono::milliseconds wait);
+// The report-only mode (ReportProgram.h): a program whose main sees
+// ErrorReportWanted creates its QApplication, returns RunErrorReport() and
+// nothing else. It reads the report from standard input, copies it to the
+// clipboard, shows the box with the snapshot offer; 0 once shown.
+bool ErrorReportWanted(int argc, char** argv);
+int RunErrorReport();
 
 // A copy of the screen rectangle; negative left/top become 0, a right or
 // bottom of 0 or beyond the screen becomes the screen's edge. Where the
@@ -31,6 +31,6 @@ QImage ErrorWindowCaptureGet();
 
 // Asks for a file name and writes the picture (or, when none is given, the
 // screen as it is now) as JPEG, then confirms it.
-void SaveScreenToJpg(QWidget* owner, const QImage* bitmap);
+void SaveScreenToJpg(Window* owner, const QImage* bitmap);
 
 }  // namespace kx

@@ -11,7 +11,8 @@ struct GridColumn {
   std::string field;       // store field (empty for the row-number column)
   int fieldIndex = -1;     // the field's index in the store
   QString caption;
-  int width = 80;
+  int width = 80;           // the least width; the shown one fits caption and sample
+  QString sample;          // a typical value as shown, for the width
   Qt::Alignment alignment = Qt::AlignLeft;
   std::string picture;     // numbers: e.g. "999,999,999.99"
   bool twoPart = false;    // the caption has a sort-mark cell

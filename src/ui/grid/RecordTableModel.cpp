@@ -115,6 +115,10 @@ void RecordTableModel::BeforeRemove(int row) {
 void RecordTableModel::AfterRemove() {
   endRemoveRows();
   --changing_;
+  // Later records moved up one number: the row-number column changed too.
+  const int rows = rowCount();
+  for (int c = 0; c < ColumnCount() && rows > 0; ++c)
+    if (columns_[c].rowNumber) emit dataChanged(index(0, c), index(rows - 1, c), {Qt::DisplayRole});
 }
 
 void RecordTableModel::BeforeMove(int from, int to) {

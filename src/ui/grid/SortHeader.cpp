@@ -1,5 +1,6 @@
 #include "SortHeader.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QStyleOptionHeader>
@@ -20,8 +21,20 @@ QRect SortHeader::MarkRect(const QRect& s, bool markLeft) {
   return QRect(x, s.top(), kMarkWidth, s.height());
 }
 
+int SortHeader::MarkRoom(bool markLeft) { return markLeft ? kTextAfterLeftMark : kMarkWidth; }
+
 QRect SortHeader::TextRect(const QRect& s, bool markLeft) {
   return markLeft ? s.adjusted(kTextAfterLeftMark, 0, 0, 0) : s.adjusted(0, 0, -kMarkWidth, 0);
+}
+
+void SortHeader::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A quick second click on a caption is a click like the first: taken as
+  // a press, its release sorts again instead of being lost as a double click.
+  if (sectionsClickable() && event->button() == Qt::LeftButton) {
+    mousePressEvent(event);
+    return;
+  }
+  QHeaderView::mouseDoubleClickEvent(event);
 }
 
 void SortHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
@@ -38,7 +51,7 @@ void SortHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
   painter->save();
   style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
   QStyleOptionHeader label = opt;
-  label.rect = TextRect(rect, caption.markLeft);
+  if (caption.mark != 0) label.rect = TextRect(rect, caption.markLeft);
   style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
   if (caption.mark != 0) {
     QRect cell = MarkRect(rect, caption.markLeft);

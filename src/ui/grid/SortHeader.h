@@ -19,12 +19,16 @@ class SortHeader : public QHeaderView {
 
   SortHeader(CaptionSource source, QWidget* parent);
 
-  // Where the mark of a caption `width` pixels wide sits, and its text.
+  // Where the mark of a caption `width` pixels wide sits, and its text
+  // while a mark is shown (without one the text has the whole caption).
   static QRect MarkRect(const QRect& section, bool markLeft);
   static QRect TextRect(const QRect& section, bool markLeft);
+  // The room a shown mark takes from the caption's text.
+  static int MarkRoom(bool markLeft);
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   CaptionSource source_;

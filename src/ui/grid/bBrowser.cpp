@@ -6,6 +6,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "RecordTableModel.h"
 #include "SortHeader.h"
@@ -41,8 +44,8 @@ _bBrowser::_bBrowser(QWidget* parent)
   setSortingEnabled(false);
   setWordWrap(false);
   SetReadOnly(true);
-  connect(model_, &RecordTableModel::CurrentRecordMoved, this, [this] { StoreMoved(); });
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] { StoreMoved(); });
+  connect(model_, &RecordTableModel::CurrentRecordMoved, this, [this] { link_.StoreMoved(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { link_.StoreMoved(); });
   connect(header_, &QHeaderView::sectionClicked, this, [this](int section) { CaptionClick(section); });
 }
 
@@ -68,7 +71,7 @@ int _bBrowser::AddColumn(const std::string& field, const QString& caption, int w
   col.picture = picture;
   col.twoPart = lSortMaker;
   int c = model_->AddColumn(std::move(col));
-  header_->resizeSection(c, width);
+  header_->resizeSection(c, FittedWidth(c));
   return c;
 }
 
@@ -103,7 +106,25 @@ bool _bBrowser::IsFieldColumn(int column) const {
 
 void _bBrowser::SetColumnWidth(int column, int width) {
   model_->Column(column).width = width;
-  header_->resizeSection(column, width);
+  header_->resizeSection(column, FittedWidth(column));
+}
+
+void _bBrowser::SetColumnSample(int column, const QString& sample) {
+  model_->Column(column).sample = sample;
+  header_->resizeSection(column, FittedWidth(column));
+}
+
+int _bBrowser::FittedWidth(int column) const {
+  const GridColumn& col = Column(column);
+  const int captionMargin = header_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header_);
+  int need = QFontMetrics(header_->font()).horizontalAdvance(col.caption) + 2 * captionMargin;
+  if (col.twoPart) need += SortHeader::MarkRoom(SortMarkLeft(column));
+  if (!col.sample.isEmpty()) {
+    // The item delegate leaves this much on either side of the text.
+    const int cellMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    need = std::max(need, QFontMetrics(font()).horizontalAdvance(col.sample) + 2 * cellMargin + 1);
+  }
+  return std::max(col.width, need);
 }
 
 void _bBrowser::SetColumnAlignment(int column, Qt::Alignment alignment) {
@@ -222,7 +243,7 @@ QAction* _bBrowser::ContextMenuItem(int id) const {
 }
 
 void _bBrowser::RecalculateLayout() {
-  for (int c = 0; c < ColumnCount(); ++c) header_->resizeSection(c, Column(c).width);
+  for (int c = 0; c < ColumnCount(); ++c) header_->resizeSection(c, FittedWidth(c));
   updateGeometries();
 }
 
@@ -280,54 +301,10 @@ void _bBrowser::currentChanged(const QModelIndex& current, const QModelIndex& pr
   // While the store reshapes itself the view moves its cursor on its own;
   // the store tells where its record went once it is done.
   if (!current.isValid() || model_->InStoreChange()) return;
-  RecordStore* s = Store();
-  int recno = model_->RecordOfRow(current.row());
-  if (!followingStore_ && s && recno != 0 && s->RecNo() != recno) {
-    followingStore_ = true;
-    s->GoTo(recno);
-    followingStore_ = false;
-  }
-  cursorId_ = s ? s->RecordId(recno) : 0;
-  CellSelect(current.column());
+  link_.GridMoved(current);
 }
 
-void _bBrowser::StoreMoved() {
-  if (followingStore_ || followPending_) return;
-  followPending_ = true;
-  QMetaObject::invokeMethod(this, [this] { SyncCursor(); }, Qt::QueuedConnection);
-}
-
-void _bBrowser::SyncCursor() {
-  if (!followPending_) return;
-  followPending_ = false;
-  FollowStore();
-}
-
-void _bBrowser::FollowStore() {
-  RecordStore* s = Store();
-  int row = s ? model_->RowOfRecord(s->RecNo()) : -1;
-  QModelIndex cur = currentIndex();
-  followingStore_ = true;
-  if (row < 0) {
-    if (cur.isValid()) setCurrentIndex(QModelIndex());
-    clearSelection();
-    cursorId_ = 0;
-  } else if (!cur.isValid() || cur.row() != row) {
-    int col = cur.isValid() && model_->Selectable(cur.column()) ? cur.column() : FirstSelectableColumn();
-    if (col >= 0) {
-      setCurrentIndex(model_->index(row, col));
-      scrollTo(currentIndex());
-    }
-  } else {
-    if (!selectionModel()->isRowSelected(row, QModelIndex()))
-      selectionModel()->select(cur, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (s->CurrentId() != cursorId_) {  // same row, another record
-      cursorId_ = s->CurrentId();
-      CellSelect(cur.column());
-    }
-  }
-  followingStore_ = false;
-}
+void _bBrowser::SyncCursor() { link_.Sync(); }
 
 int _bBrowser::FirstSelectableColumn() const {
   for (int c = 0; c < ColumnCount(); ++c)

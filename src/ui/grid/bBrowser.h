@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "CursorLink.h"
 #include "GridColumn.h"
 #include "RecordStore.h"
 
@@ -21,10 +22,9 @@ class SortHeader;
 // with a row-number column, key commands, a context menu and sorting by a
 // click on a caption. Columns are counted from 0 in the order shown.
 //
-// A move of the grid's cursor reaches the store at once. The grid follows a
-// move of the store's record when control returns to the event loop (once,
-// however many moves came meanwhile), or at once on SyncCursor: that keeps a
-// loop of 100,000 appends or an upload pass from scrolling the view each time.
+// The cursor and the store's record follow each other through a CursorLink
+// (CursorLink.h): the store at once, the grid at the next turn of the event
+// loop or on SyncCursor.
 class _bBrowser : public QTableView {
   Q_OBJECT
  public:
@@ -53,6 +53,11 @@ class _bBrowser : public QTableView {
   void SetColumnWidth(int column, int width);
   void SetColumnAlignment(int column, Qt::Alignment alignment);
   void SetColumnPicture(int column, const std::string& picture);
+  // A typical value of the column as shown: the column is made wide enough
+  // for it in the data font (and for its caption, with room for the sort
+  // mark, in the caption font), never narrower than the width it was given.
+  void SetColumnSample(int column, const QString& sample);
+  int FittedWidth(int column) const;
 
   // Look. Heights are pixels.
   void SetDataFont(const QFont& font);
@@ -80,6 +85,7 @@ class _bBrowser : public QTableView {
   bool GoNextCell();
   // Puts the cursor on the store's current record now.
   void SyncCursor();
+  CursorLink::State CursorState() const { return link_.Current(); }
   // Moves the keyboard focus to the control before the grid.
   void FocusPreviousControl();
 
@@ -121,8 +127,7 @@ class _bBrowser : public QTableView {
   int32_t nOriginalOrder = 0;
 
  private:
-  void StoreMoved();
-  void FollowStore();
+  friend class CursorLink;
   int FirstSelectableColumn() const;
   void ClearSortMarks();
   void RedrawCaptions();
@@ -132,9 +137,7 @@ class _bBrowser : public QTableView {
   QMenu* menu_;
   std::map<int, KeyCommand> keys_;
   bool autoAppend_ = false;
-  bool followingStore_ = false;
-  bool followPending_ = false;
-  uint64_t cursorId_ = 0;  // the record the cursor was last put on
+  CursorLink link_{*this};
   std::string originalKey_;
   bool originalDescending_ = false;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 
 #include "Capture.h"
 #include "ExchangeStandIn.h"
@@ -101,6 +102,29 @@ TEST_F(CaptureLinks, TcpTextBecomesPendingLinesInOrder) {
   ASSERT_TRUE(Pump([&] { return read.LastRec() == 3; }));
   EXPECT_EQ(Stored(), kExpected);
   EXPECT_NE(std::find(view.linkStatus.begin(), view.linkStatus.end(), "connected"), view.linkStatus.end());
+}
+
+TEST_F(CaptureLinks, StatusTextTellsWhetherTheExchangeAnswers) {
+  uint16_t closedPort = 0;
+  {
+    test::ExchangeStandIn gone;
+    closedPort = gone.Port();
+  }
+  view.settings = {"COM1", {}, {}, {}, {}, "127.0.0.1", std::to_string(closedPort), "", "server"};
+  capture.ButtonStartStop();
+  ASSERT_TRUE(capture.IsStarted());
+  const std::string refused = std::string("Connect failed: ") + std::strerror(ECONNREFUSED);
+  ASSERT_TRUE(Pump([&] { return view.statusText == refused + ", retry in 2 s"; })) << view.statusText;
+  EXPECT_EQ(view.statusTexts, (std::vector<std::string>{"Running...", refused, refused + ", retry in 2 s"}));
+
+  capture.ButtonStartStop();
+  queue.WaitAndDispatch(50ms);  // a word posted before the stop changes nothing
+  EXPECT_EQ(view.statusText, "");
+
+  test::ExchangeStandIn exchange;
+  view.settings.tcpPort = std::to_string(exchange.Port());
+  capture.ButtonStartStop();
+  ASSERT_TRUE(Pump([&] { return view.statusText == "Connected"; })) << view.statusText;
 }
 
 TEST_F(CaptureLinks, TcpLineArrivingDuringAnUploadIsHeldInOrder) {

@@ -40,6 +40,11 @@ TEST_F(CaptureStart, IncompleteSettingsAreRefusedAndNothingIsSaved) {
        "No Port or TCP set yet !", CaptureView::Focus::Port},
       {"no port, empty port", {std::nullopt, {}, {}, {}, {}, "10.0.0.9", "", "", "server"},
        "No Port or TCP set yet !", CaptureView::Focus::Port},
+      // A serial port is chosen, but the address picks the TCP link: port 0 cannot connect.
+      {"address, port 0", {"COM1", {}, {}, {}, {}, "0.0.0.0", "0", "", "server"}, "No Port or TCP set yet !",
+       CaptureView::Focus::TcpPort},
+      {"address, empty port", {"COM1", {}, {}, {}, {}, "10.0.0.9", " ", "", "server"},
+       "No Port or TCP set yet !", CaptureView::Focus::TcpPort},
       {"blank http", {"COM1", {}, {}, {}, {}, "", "0", "", "  \t "}, "No HTTP set yet !",
        CaptureView::Focus::Http},
   };

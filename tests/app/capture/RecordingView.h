@@ -14,7 +14,10 @@ class RecordingView : public CaptureView {
   CaptureSettings Settings() const override { return settings; }
   void SetStartStopCaption(const std::string& c) override { caption = c; }
   void SetStatusByte(const std::string& t) override { statusByte = t; }
-  void SetStatusText(const std::string& t) override { statusText = t; }
+  void SetStatusText(const std::string& t) override {
+    statusText = t;
+    statusTexts.push_back(t);
+  }
   void EnableSettings(bool enable) override { settingsEnabled = enable; }
   void SetFocus(Focus where) override { focus = where; }
   void ErrorBox(const std::string& text) override { errors.push_back(text); }
@@ -41,7 +44,8 @@ class RecordingView : public CaptureView {
   std::string caption = "Start", statusByte, statusText, errorInfo;
   bool settingsEnabled = true, deleteEnabled = false, answer = false;
   Focus focus = Focus::Port;
-  std::vector<std::string> errors, questions, rejected, linkStatus, filterAfterEdit, loginAnswers, journalNotices;
+  std::vector<std::string> errors, questions, rejected, linkStatus, filterAfterEdit, statusTexts, loginAnswers,
+      journalNotices;
 };
 
 // The lines in the store, in record order.

@@ -114,7 +114,8 @@ TEST_F(HeadlessRun, IncompleteSettingsStopTheStartWithTheWindowsMessage) {
     std::string err;
   } cases[] = {
       {{"--headless"}, 1, "No Port or TCP set yet !\n"},
-      {{"--headless", "--port", "COM2", "--tcp", "0.0.0.0"}, 1, "No HTTP set yet !\n"},
+      {{"--headless", "--port", "COM2", "--tcp", "0.0.0.0"}, 1, "No Port or TCP set yet !\n"},
+      {{"--headless", "--port", "COM2", "--tcp", "", "--http", "  "}, 1, "No HTTP set yet !\n"},
       {{"--headless", "--tcp", "127.0.0.1", "--tcp-port", "5100", "--http", "  "}, 1, "No HTTP set yet !\n"},
       {{"--headless", "--tcp", "127.0.0.1", "--http", "server"}, 1, "No Port or TCP set yet !\n"},
       {{"--headless", "--baud", "57600", "--http", "server"}, 2,
@@ -131,6 +132,21 @@ TEST_F(HeadlessRun, IncompleteSettingsStopTheStartWithTheWindowsMessage) {
     EXPECT_EQ(child.Err(), c.err);
     EXPECT_EQ(SavedSetting("Http"), "<none>") << "nothing is saved: " << c.args.back();
   }
+}
+
+TEST_F(HeadlessRun, WindowProgramWithoutADisplaySaysSoInsteadOfCrashing) {
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+    ::unsetenv(name);
+  }
+  test::RunningChild child(kProgram, {});
+  const int status = child.Wait();
+  for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(test::DescribeStatus(status), "exit 1");
+  EXPECT_EQ(child.Err(),
+            "kx-pabx: no display (DISPLAY or WAYLAND_DISPLAY is not set); use kx-pabx --headless or kx-pabxd for "
+            "the service\n");
 }
 
 TEST_F(HeadlessRun, SerialPortThatCannotOpenIsReportedAfterTheSettingsAreSaved) {

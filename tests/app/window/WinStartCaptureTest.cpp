@@ -6,8 +6,11 @@
 #include <QObject>
 #include <QTimer>
 
-#include "BoxSeam.h"
+#include "BoxScript.h"
+#include <cstring>
+
 #include "Capture.h"
+#include "ExchangeStandIn.h"
 #include "PtyPair.h"
 #include "SentTestSupport.h"
 #include "TestHttpServer.h"
@@ -145,6 +148,26 @@ TEST_F(WinStartCapture, IncompleteSettingsKeepTheWindowStopped) {
   EXPECT_EQ(boxes.Shown()[0].text, "No HTTP set yet !");
   EXPECT_FALSE(w.IsStarted());
   EXPECT_TRUE(w.oDCHttp->IsEnabled());
+}
+
+TEST_F(WinStartCapture, TcpLinkOnPortZeroIsRefusedAndOtherwiseItsStateIsShown) {
+  KxRegWriteString("Setting", "TCP", "127.0.0.1");
+  KxRegWriteWord("Setting", "TCPPort", 0);
+  WinStart& w = Open();
+  BoxScript boxes;
+  w.oCCButtonStartStop->Click();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].text, "No Port or TCP set yet !");
+  EXPECT_FALSE(w.IsStarted());
+  EXPECT_EQ(w.Widget()->focusWidget(), w.oDCTCPPort->Widget());
+
+  // Nothing listens there: the status text says so, and when it tries again.
+  w.oDCTCPPort->SetText(std::to_string(test::ClosedPort()));
+  w.oCCButtonStartStop->Click();
+  ASSERT_TRUE(w.IsStarted());
+  const QString refused = QString("Connect failed: ") + std::strerror(ECONNREFUSED) + ", retry in 2 s";
+  EXPECT_TRUE(WaitFor([&] { return w.oDCStatusText->Text() == refused.toStdString(); })) << w.oDCStatusText->Text();
+  w.oCCButtonStartStop->Click();
 }
 
 TEST_F(WinStartCapture, PickingALineShowsItsFailureAndDeleteRemovesIt) {

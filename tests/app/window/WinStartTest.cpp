@@ -1,14 +1,16 @@
 // The main window as it opens: the first-run state, settings loaded from a
 // prepared hive, the port list, the layout when resized, and what the
 // capture control shows through it.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <filesystem>
 #include <fstream>
 
-#include "BoxSeam.h"
+#include "BoxScript.h"
 #include "Capture.h"
 #include "PtyPair.h"
+#include "LabelFit.h"
 #include "WinStartFixture.h"
 #include "WinStartLists.h"
 
@@ -144,6 +146,14 @@ TEST(WinStartPortList, SerialDevicesFollowTheComPorts) {
   EXPECT_EQ(PortNames((dev / "ttyUSB0").string(), dev.string()).size(), 24u);
   EXPECT_EQ(PortNames((dev / "ttyUSB9").string(), dev.string()).size(), 24u);
   EXPECT_EQ(PortNames("COM21", dev.string()).size(), 24u);
+}
+
+// With the fonts actually in use each settings label shows its whole
+// caption, colon included, without running into another control.
+TEST_F(WinStartOpen, LabelsShowTheirWholeCaption) {
+  WinStart& w = Open();
+  w.Widget()->resize(w.Widget()->size() + QSize(200, 0));  // the fitting holds when the window grows
+  test::ExpectLabelsFit(w);
 }
 
 TEST_F(WinStartOpen, ControlsFollowTheirEdgesWhenResized) {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "ErrorPresenter.h"
+#include "Messages.h"
 #include "ReadStoreFixture.h"
 
 namespace kx::test {
@@ -13,17 +13,19 @@ namespace {
 using Lines_ = std::vector<std::string>;
 
 // The operator: mends the cause, then answers Yes.
-class MendingOperator : public ErrorPresenter {
+class MendingOperator : public Messages {
  public:
-  bool Ask(const std::string& caption, const std::string&) override {
-    questions.push_back(caption);
+  bool YesNo(Window*, const std::string& title, const std::string&, BoxIcon) override {
+    questions.push_back(title);
     if (mend) mend();
     return true;
   }
-  void ShowError(QWidget*, const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
-  void ShowInfo(QWidget*, const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
-  void CopyToClipboard(const std::string&) override {}
-  void ShowReport(const std::string& report, const std::string&) override { ADD_FAILURE() << report; }
+  void Error(Window*, const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
+  void Info(Window*, const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
+  std::string SaveFile(Window*, const std::string&, const std::string& caption) override {
+    ADD_FAILURE() << caption;
+    return {};
+  }
 
   std::function<void()> mend;
   Lines_ questions;
@@ -31,8 +33,8 @@ class MendingOperator : public ErrorPresenter {
 
 class JournalRetry : public ReadStoreTest {
  protected:
-  void SetUp() override { ErrorPresenterSet(&op); }
-  void TearDown() override { ErrorPresenterSet(nullptr); }
+  void SetUp() override { MessagesSet(&op); }
+  void TearDown() override { MessagesSet(nullptr); }
 
   // Makes every `what` (INSERT, UPDATE, DELETE) on the journal fail, through
   // a second connection, until the operator is asked.

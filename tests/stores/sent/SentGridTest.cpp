@@ -15,7 +15,11 @@
 #include "SentTestSupport.h"
 #include "TempHome.h"
 #include "TestHttpServer.h"
+#include "SortHeader.h"
 #include "bBrowserSent.h"
+
+#include <QFontMetrics>
+#include <QStyle>
 
 namespace kx {
 namespace {
@@ -79,6 +83,37 @@ class SentGrid : public ::testing::Test {
   const int date = 1, cost = 8;
 };
 
+// With the fonts actually in use, every caption (and room for its sort
+// mark) and a typical record's every value fit their cells uncut.
+TEST(SentGridLayout, CaptionsAndTypicalValuesFitTheirCells) {
+  for (uint16_t code : {1, 2}) {
+    SCOPED_TRACE(code);
+    Language language(code);
+    basSent store;
+    Add(store, R"({"ID":1234567,"Tanggal":"2024-12-31","Jam":"23:59","Ext":"2001","Line":"01",)"
+               R"("NoTelp":"081234567890","Keterangan":"Internasional","Durasi":"00:02'05\"",)"
+               R"("DurasiDetik":125,"Biaya":1250000})");
+    bBrowserSent grid(store);
+    grid.resize(1200, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView* header = grid.horizontalHeader();
+    const QFontMetrics captionFont(header->font()), dataFont(grid.font());
+    const int captionMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int cellMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    for (int col = 1; col < grid.ColumnCount(); ++col) {
+      const QString caption = grid.model()->headerData(col, Qt::Horizontal).toString();
+      const QString shown = grid.model()->data(grid.model()->index(0, col)).toString();
+      const int width = header->sectionSize(col);
+      EXPECT_LE(captionFont.horizontalAdvance(caption) + 2 * captionMargin +
+                    SortHeader::MarkRoom(grid.SortMarkLeft(col)), width)
+          << caption.toStdString();
+      EXPECT_LE(dataFont.horizontalAdvance(shown) + 2 * cellMargin, width) << shown.toStdString();
+      EXPECT_FALSE(shown.isEmpty()) << caption.toStdString();
+    }
+  }
+}
+
 TEST(SentGridLayout, ColumnsCaptionsAndLookInBothLanguages) {
   const std::vector<std::string> fields = {"", "TANGGAL", "JAM", "EXTENSION", "LINE", "NO_TELP",
                                            "KETERANGAN", "DURASI", "BIAYA", "ID"};
@@ -100,7 +135,7 @@ TEST(SentGridLayout, ColumnsCaptionsAndLookInBothLanguages) {
     for (int col = 0; col < 10; ++col) {
       EXPECT_EQ(grid.model()->headerData(col, Qt::Horizontal).toString(), c.captions[col]) << col;
       EXPECT_EQ(grid.Column(col).field, fields[col]) << col;
-      EXPECT_EQ(grid.horizontalHeader()->sectionSize(col), widths[col]) << col;
+      EXPECT_GE(grid.horizontalHeader()->sectionSize(col), widths[col]) << col;  // wider where the font needs it
     }
     EXPECT_EQ(grid.ColumnOfField("DURASI_DTK"), -1);
     EXPECT_EQ(grid.Column(1).alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "BoxSeam.h"
+#include "BoxScript.h"
 #include "KxReg.h"
 #include "Process.h"
 #include "TempHive.h"

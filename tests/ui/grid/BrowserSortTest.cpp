@@ -64,6 +64,20 @@ TEST_F(SortMaker, CaptionClicksSortAndFlipAndMarkTheColumn) {
   EXPECT_EQ(s.ActiveOrder(), 2);
 }
 
+TEST_F(SortMaker, QuickSecondClickOnACaptionCountsAsAClick) {
+  _bBrowser& grid = *g.grid;
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  QHeaderView* header = grid.horizontalHeader();
+  const QPoint at = header->viewport()->mapTo(
+      &grid, QPoint(header->sectionViewportPosition(g.date) + 5, header->height() / 2));
+  // Through the window, as the platform delivers it: two clicks well inside
+  // the double-click time arrive as press, release, double click, release.
+  QTest::mouseDClick(grid.windowHandle(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(grid.SortMark(g.date), "6");
+  EXPECT_EQ(ShownRecords(grid), (std::vector<int>{2, 4, 1, 3}));
+}
+
 TEST_F(SortMaker, SortingKeepsTheCursorOnItsRecord) {
   _bBrowser& grid = *g.grid;
   g.store->GoTo(4);
@@ -169,22 +183,24 @@ TEST_F(SortMaker, TheMarkIsDrawnAtTheLeftOfANumberAndTheRightOfOtherColumns) {
     return QRect(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
   };
 
+  // The caption's text makes room for a mark only while one is shown, so
+  // the mark itself is what changes between ascending and descending.
   QImage plain = picture();
   grid.CaptionClick(g.cost);
   QImage costUp = picture();
-  QRect cost = Changed(plain, costUp);
-  ASSERT_FALSE(cost.isEmpty());
-  EXPECT_TRUE(SortHeader::MarkRect(section(g.cost), true).contains(cost)) << cost.x() << "," << cost.width();
-
+  ASSERT_FALSE(Changed(plain, costUp).isEmpty());
   grid.CaptionClick(g.cost);
   QRect flipped = Changed(costUp, picture());
-  EXPECT_TRUE(SortHeader::MarkRect(section(g.cost), true).contains(flipped));
+  ASSERT_FALSE(flipped.isEmpty());
+  EXPECT_TRUE(SortHeader::MarkRect(section(g.cost), true).contains(flipped)) << flipped.x() << "," << flipped.width();
 
   grid.ReturnOriginalSorting();
   EXPECT_TRUE(Changed(plain, picture()).isEmpty());
 
   grid.CaptionClick(g.date);
-  QRect date = Changed(plain, picture());
+  QImage dateUp = picture();
+  grid.CaptionClick(g.date);
+  QRect date = Changed(dateUp, picture());
   ASSERT_FALSE(date.isEmpty());
   EXPECT_TRUE(SortHeader::MarkRect(section(g.date), false).contains(date)) << date.x() << "," << date.width();
 }

@@ -1,4 +1,6 @@
+#include <QAbstractItemModelTester>
 #include <QAction>
+#include <QSignalSpy>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -77,6 +79,84 @@ TEST(Browser, CurrentRowIsTheStoresCurrentRecordBothWays) {
   g.store->GoTo(99);
   grid.SyncCursor();
   EXPECT_FALSE(grid.currentIndex().isValid());
+}
+
+TEST(Browser, CursorLinkNamesWhereAMoveStands) {
+  CallGrid g;
+  _bBrowser& grid = *g.grid;
+  using State = CursorLink::State;
+  EXPECT_EQ(grid.CursorState(), State::Idle);
+
+  // Moves of the record gather into one follow at the next turn of the loop.
+  g.store->GoTo(3);
+  EXPECT_EQ(grid.CursorState(), State::FollowPending);
+  g.store->GoTo(4);
+  EXPECT_EQ(grid.currentIndex().row(), 0);  // not yet
+  ASSERT_TRUE(test::WaitFor([&] { return grid.CursorState() == State::Idle; }));
+  EXPECT_EQ(grid.currentIndex().row(), 3);
+
+  // A move of the cursor reaches the record at once and sends no echo back.
+  grid.setCurrentIndex(grid.model()->index(1, g.id));
+  EXPECT_EQ(g.store->RecNo(), 2);
+  EXPECT_EQ(grid.CursorState(), State::Idle);
+
+  // A cursor move while a follow is due keeps the follow due.
+  g.store->GoTo(1);
+  grid.setCurrentIndex(grid.model()->index(2, g.id));
+  EXPECT_EQ(g.store->RecNo(), 3);
+  EXPECT_EQ(grid.CursorState(), State::FollowPending);
+  grid.SyncCursor();
+  EXPECT_EQ(grid.CursorState(), State::Idle);
+  EXPECT_EQ(grid.currentIndex().row(), 2);
+}
+
+// Qt's own checks of the table model, through the store's changes that
+// reach a grid: appends, edits, deletes, orders, resets.
+TEST(Browser, TableModelPassesQtsModelTester) {
+  static std::vector<std::string> complaints;
+  complaints.clear();
+  const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg) complaints.push_back(text.toStdString());
+  });
+  {
+    CallGrid g;
+    QAbstractItemModelTester tester(g.grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    RecordStore& s = *g.store;
+    s.Append();
+    s.FieldPut("ID", "E");
+    s.FieldPut("BIAYA", 3.0);
+    s.Commit();
+    s.GoTo(s.LastRec());
+    s.Delete();  // (a removal further up renumbers the rows below: see the next test)
+    g.grid->EnableSortMaker();
+    g.grid->CaptionClick(g.cost);
+    s.GoTo(1);
+    s.FieldPut("BIAYA", 99999.0);
+    s.Commit();
+    s.Append();  // shows on the last row until committed
+    s.Commit();
+    g.grid->CaptionClick(g.cost);
+    g.grid->ReturnOriginalSorting();
+    s.DeleteIds({s.RecordId(1), s.RecordId(3)});
+    g.grid->SetColumnWidth(g.text, 300);
+    QTest::qWait(50);  // queued follows run too
+  }
+  qInstallMessageHandler(before);
+  EXPECT_TRUE(complaints.empty()) << ::testing::PrintToString(complaints);
+}
+
+TEST(Browser, RemovalAnnouncesTheNewNumbersOfTheRowsBelow) {
+  CallGrid g;
+  QSignalSpy changed(g.grid->model(), &QAbstractItemModel::dataChanged);
+  g.store->GoTo(2);
+  g.store->Delete();
+  EXPECT_EQ(ShownRecords(*g.grid), (std::vector<int>{1, 2, 3}));
+  bool numbersAnnounced = false;
+  for (const QList<QVariant>& signal : changed) {
+    const QModelIndex from = signal[0].toModelIndex(), to = signal[1].toModelIndex();
+    numbersAnnounced = numbersAnnounced || (from.column() == 0 && from.row() <= 1 && to.row() >= 2);
+  }
+  EXPECT_TRUE(numbersAnnounced);
 }
 
 // Counts the grid's events.

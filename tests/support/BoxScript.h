@@ -1,11 +1,10 @@
 #pragma once
 #include <deque>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Boxes.h"
+#include "Messages.h"
 
 namespace kx {
 
@@ -24,19 +23,14 @@ struct BoxReply {
   std::string fileName;  // save dialog; "" cancels
 };
 
-// A seam for programs that must not wait for an operator: while set, every
-// box goes to `answer` instead of the screen. Empty restores the real boxes.
-using BoxAnswerer = std::function<BoxReply(const BoxRequest&)>;
-void SetBoxAnswerer(BoxAnswerer answer);
-
-// Answers boxes from a script while it lives, and records each box. Answers
-// are taken in order; one meant for another kind of box throws
-// std::logic_error. Past the script, questions get the default button (No)
-// and save dialogs are cancelled.
-class BoxScript {
+// The program's messages and questions while it lives: answers them from a
+// script and records each one. Answers are taken in order; one meant for
+// another kind of box throws std::logic_error. Past the script, questions
+// get the default button (No) and save dialogs are cancelled.
+class BoxScript : public Messages {
  public:
   BoxScript();
-  ~BoxScript();
+  ~BoxScript() override;
   BoxScript(const BoxScript&) = delete;
   BoxScript& operator=(const BoxScript&) = delete;
 
@@ -46,7 +40,15 @@ class BoxScript {
 
   const std::vector<BoxRequest>& Shown() const { return shown_; }
 
+  void Error(Window* owner, const std::string& caption, const std::string& text) override;
+  void Info(Window* owner, const std::string& caption, const std::string& text) override;
+  bool YesNo(Window* owner, const std::string& title, const std::string& text, BoxIcon icon) override;
+  std::string SaveFile(Window* owner, const std::string& proposedName, const std::string& caption) override;
+
  private:
+  BoxReply Answer(const BoxRequest& request);
+
+  Messages* previous_;
   std::deque<std::pair<BoxRequest::Kind, BoxReply>> replies_;
   std::vector<BoxRequest> shown_;
 };
