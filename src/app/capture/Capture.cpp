@@ -121,7 +121,9 @@ bool Capture::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
       else
         JournalNotice();
     }
-    if (!read_.lOnProcess()) read_.SendData();
+    // A journal that refuses lines would refuse their removal after the
+    // upload too: no pass until it takes lines again.
+    if (!read_.lOnProcess() && inHand_.empty()) read_.SendData();
     return true;
   }
   if (msg == WM_COMMNOTIFY && wParam == 1) {
@@ -210,7 +212,7 @@ void Capture::ProcessText(std::string_view text) {
 
 void Capture::Upload(bool accepted) {
   // Inside a running pass this returns at once; the held lines follow it.
-  if (accepted) read_.SendData();
+  if (accepted && inHand_.empty()) read_.SendData();
 }
 
 bool Capture::CutLines(std::string_view text) {

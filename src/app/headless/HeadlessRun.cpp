@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "Capture.h"
 #include "HeadlessView.h"
 #include "HomeLock.h"
 #include "HiveSettings.h"
+#include "ByteText.h"
 #include "KxReg.h"
+#include "Messages.h"
 #include "NotifyQueue.h"
 #include "PendingJournal.h"
 #include "Registry.h"
@@ -30,6 +33,50 @@ std::string Describe(const CaptureSettings& s) {
                                           : "serial " + s.port.value_or("");
   return link + ", upload to " + s.http;
 }
+
+// Without an operator, a journal that cannot be written is waited for: the
+// retry question is answered Yes after a pause and told once a minute, so an
+// upload the server took is still struck from the journal once there is room
+// again, instead of the program ending and sending it twice after a restart.
+// A stop request answers No. Every other message goes on as before.
+class WaitingMessages : public Messages {
+ public:
+  WaitingMessages(const std::atomic<bool>& stopping, std::chrono::milliseconds pause)
+      : stopping_(stopping), pause_(pause), previous_(MessagesSet(this)) {}
+  ~WaitingMessages() override { MessagesSet(previous_); }
+  WaitingMessages(const WaitingMessages&) = delete;
+  WaitingMessages& operator=(const WaitingMessages&) = delete;
+
+  void Error(Window* owner, const std::string& caption, const std::string& text) override {
+    Inner().Error(owner, caption, text);
+  }
+  void Info(Window* owner, const std::string& caption, const std::string& text) override {
+    Inner().Info(owner, caption, text);
+  }
+  bool YesNo(Window* owner, const std::string& title, const std::string& text, BoxIcon icon) override {
+    if (title != "Open failed" && title != "Write protected") return Inner().YesNo(owner, title, text, icon);
+    const auto now = Clock::now();
+    if (now >= nextNotice_) {
+      nextNotice_ = now + std::chrono::minutes(1);
+      std::fprintf(stderr, "kx-pabx: %s (waiting, trying again)\n", FirstLine(text).c_str());
+      std::fflush(stderr);
+    }
+    for (const auto end = Clock::now() + pause_; !stopping_ && Clock::now() < end;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !stopping_;
+  }
+  std::string SaveFile(Window* owner, const std::string& proposedName, const std::string& caption) override {
+    return Inner().SaveFile(owner, proposedName, caption);
+  }
+
+ private:
+  Messages& Inner() const { return previous_ ? *previous_ : HeadlessMessages(); }
+
+  const std::atomic<bool>& stopping_;
+  std::chrono::milliseconds pause_;
+  Messages* previous_;
+  Clock::time_point nextNotice_{};
+};
 
 // The registry object for the run's lifetime.
 struct Hive {
@@ -84,6 +131,8 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
     return 1;
   }
   basRead read(std::move(journal));
+  // Once the journal is open, a write to it that fails is waited for.
+  WaitingMessages waiting(stopping, std::min<std::chrono::milliseconds>(RetryPeriod(), std::chrono::seconds(1)));
   basSent sent;
   view.SetStoredIdSource([&] { return sent.LastStoredId(); });
   StoppableUploader uploader(sent, stopping);

@@ -240,6 +240,14 @@ TEST_F(HeadlessRun, ASettingsDirectoryThatCannotBeMadeIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(home.path() / "hive.db"));
 }
 
+// The highest "pending: n" told so far.
+int MostPending(const std::vector<std::string>& lines) {
+  int most = 0;
+  for (const auto& l : lines)
+    if (l.rfind("pending: ", 0) == 0) most = std::max(most, std::stoi(l.substr(9)));
+  return most;
+}
+
 // A full disk under the journal: the line already taken is kept in hand, the
 // exchange is asked for no more, and once there is room again every line
 // reaches the server exactly once, in order.
@@ -270,27 +278,31 @@ TEST_F(HeadlessRun, AFullDiskHoldsTheExchangeUntilThereIsRoomAgain) {
   ASSERT_TRUE(child.WaitForOutput([](const auto& lines) { return Count(lines, "login answer: ") == 1; }))
       << child.Err();
 
-  // Fill what is left of the file system.
+  // Fills what is left of the file system.
   const std::filesystem::path filler = dir / "filler";
-  {
+  const auto fill = [&] {
     std::FILE* f = std::fopen(filler.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    const std::string block(65536, 'x');
+    const std::string block(4096, 'x');
     while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
     }
     std::fclose(f);
-  }
+  };
+  const auto waitForError = [&](const std::string& text) {
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+         child.Err().find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(20ms);
+    return child.Err().find(text) != std::string::npos;
+  };
+  fill();
   demo::CallGenerator generator(5, 2024, 6, 1);
   std::vector<std::string> calls;
   for (int i = 0; i < 3; ++i) {
     calls.push_back(demo::FormatCallLine(generator.Next()));
     exchange.Offer(calls.back());
   }
-  const std::string notice = "kx-pabx: cannot store lines in " + dir.string() + "/pending.db: No space left on device";
-  for (const auto deadline = std::chrono::steady_clock::now() + 20s;
-       child.Err().find(notice) == std::string::npos && std::chrono::steady_clock::now() < deadline;)
-    std::this_thread::sleep_for(20ms);
-  ASSERT_NE(child.Err().find(notice), std::string::npos) << child.Err();
+  ASSERT_TRUE(waitForError("kx-pabx: cannot store lines in " + dir.string() + "/pending.db: No space left on device"))
+      << child.Err();
   // A few retry ticks go by: still running, still one line taken.
   std::this_thread::sleep_for(600ms);
   EXPECT_EQ(exchange.Sent(), std::vector<std::string>{calls[0]});
@@ -300,18 +312,25 @@ TEST_F(HeadlessRun, AFullDiskHoldsTheExchangeUntilThereIsRoomAgain) {
 
   std::filesystem::remove(filler);
   ASSERT_TRUE(child.WaitForOutput([&](const auto&) { return stored().size() == 3; })) << child.Err();
+  EXPECT_NE(child.Err().find("the journal takes lines again"), std::string::npos) << child.Err();
+
+  // Lines wait in the journal, the disk fills, then the server takes them:
+  // each one it took is struck once there is room, never sent twice.
+  endpoint.SetRefusing(true);
+  for (int i = 0; i < 2; ++i) {
+    calls.push_back(demo::FormatCallLine(generator.Next()));
+    exchange.Offer(calls.back());
+  }
+  ASSERT_TRUE(child.WaitForOutput([](const auto& lines) { return MostPending(lines) == 2; })) << child.Err();
+  fill();
+  endpoint.SetRefusing(false);
+  ASSERT_TRUE(waitForError("(waiting, trying again)")) << child.Err();
+  std::filesystem::remove(filler);
+  ASSERT_TRUE(child.WaitForOutput([&](const auto& lines) { return stored().size() == 5 && lines.back() == "pending: 0"; }))
+      << child.Err();
   child.Signal(SIGTERM);
   ASSERT_EQ(test::DescribeStatus(child.Wait()), "exit 0") << child.Err();
   EXPECT_EQ(stored(), calls);
-  EXPECT_NE(child.Err().find("the journal takes lines again"), std::string::npos) << child.Err();
-}
-
-// The highest "pending: n" told so far.
-int MostPending(const std::vector<std::string>& lines) {
-  int most = 0;
-  for (const auto& l : lines)
-    if (l.rfind("pending: ", 0) == 0) most = std::max(most, std::stoi(l.substr(9)));
-  return most;
 }
 
 TEST_F(HeadlessRun, SigkillLosesNoLineTheExchangeSawTaken) {
