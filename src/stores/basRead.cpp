@@ -142,9 +142,11 @@ bool basRead::RunPass() {
     switch (outcome) {
       case LineUploader::Outcome::Accepted:
         accepted.push_back(id);
-        // Out of the journal at once: a crash later in the pass must not
-        // send it again.
-        JournalRemove(id);
+        // Out of the journal at once: a killed process must not send it
+        // again. The disk flush is shared with the next few (see
+        // PendingJournal::RemoveGrouped); the pass's last line has its own,
+        // which is cheaper than flushing afterwards.
+        JournalRemove(id, id != ids.back());
         if (observer_) observer_->UploadAccepted(line);
         break;
       case LineUploader::Outcome::NoAnswer:
@@ -160,6 +162,8 @@ bool basRead::RunPass() {
     }
     if (!answered) break;
   }
+  // No removal waits for a flush once the pass is over.
+  if (journal_) Durably(*journal_, "Write", [&] { return journal_->Flush(); });
   RemoveAccepted(accepted);
   return answered;
 }
@@ -198,14 +202,15 @@ void basRead::JournalSetError(int64_t journalId, const std::string& report) {
     Durably(*journal_, "Write", [&] { return journal_->SetError(journalId, report); });
 }
 
-void basRead::JournalRemove(uint64_t recordId) {
+void basRead::JournalRemove(uint64_t recordId, bool grouped) {
   auto found = journalIds_.find(recordId);
   if (found == journalIds_.end()) return;
   int64_t journalId = found->second;
   journalIds_.erase(found);
   // Left in the journal, the line would come back at the next start.
   if (journal_ && journalId != 0)
-    Durably(*journal_, "Write", [&] { return journal_->Remove({journalId}); });
+    Durably(*journal_, "Write",
+            [&] { return grouped ? journal_->RemoveGrouped(journalId) : journal_->Remove({journalId}); });
 }
 
 void basRead::JournalRemoveVanished() {

@@ -76,7 +76,8 @@ class basRead : public RecordStore {
 
   int64_t JournalAdd(const std::string& line);
   void JournalSetError(int64_t journalId, const std::string& report);
-  void JournalRemove(uint64_t recordId);
+  // `grouped`: an accepted upload, whose disk flush may be shared.
+  void JournalRemove(uint64_t recordId, bool grouped = false);
   // Takes out of the journal the lines whose records have left the store.
   void JournalRemoveVanished();
 

@@ -21,7 +21,7 @@ bool HeadlessWanted(int argc, char** argv) {
   return false;
 }
 
-int RunHeadless(int argc, char** argv) {
+int RunHeadless(int argc, char** argv, const std::string& program) {
   InstallErrorHandlers();
   // One event per line, also into a pipe or the journal.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -29,11 +29,11 @@ int RunHeadless(int argc, char** argv) {
   HeadlessOptions options;
   std::string error;
   if (!ParseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    std::fprintf(stderr, "kx-pabx: %s\nTry 'kx-pabx --help'.\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), error.c_str(), program.c_str());
     return 2;
   }
   if (options.help) {
-    std::fputs(HeadlessUsage().c_str(), stdout);
+    std::fputs(HeadlessUsage(program).c_str(), stdout);
     return 0;
   }
   ApplicationNameSet("Kx-PABX");
@@ -46,12 +46,12 @@ int RunHeadless(int argc, char** argv) {
   }
   std::string password;
   if (options.passwordFile && !ReadPasswordFile(*options.passwordFile, password, error)) {
-    std::fprintf(stderr, "kx-pabx: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
     return 2;
   }
   // A reader of standard output that went away must not end the capture.
   std::signal(SIGPIPE, SIG_IGN);
-  return RunCapture(options, password);
+  return RunCapture(options, password, program);
 }
 
 }  // namespace kx

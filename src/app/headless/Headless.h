@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace kx {
 
@@ -7,6 +8,8 @@ namespace kx {
 bool HeadlessWanted(int argc, char** argv);
 
 // Runs capture without a display until SIGTERM or SIGINT; the exit status.
-int RunHeadless(int argc, char** argv);
+// `program` is the name the messages and --help give: "kx-pabx" for the
+// window program's --headless, "kx-pabxd" for the service program.
+int RunHeadless(int argc, char** argv, const std::string& program = "kx-pabx");
 
 }  // namespace kx

@@ -178,31 +178,45 @@ bool ReadPasswordFile(const std::string& path, std::string& password, std::strin
   return true;
 }
 
-std::string HeadlessUsage() {
-  return "Usage: kx-pabx [/START]\n"
-         "       kx-pabx --headless [settings]\n"
-         "Collects the call records (SMDR) of a telephone exchange over a serial port or\n"
-         "TCP and uploads every line to an HTTP server.\n"
-         "\n"
-         "  --headless            capture without a display until SIGTERM or SIGINT, one\n"
-         "                        line per event on standard output\n"
-         "  --help                this text\n"
-         "  --version             the program's name and release\n"
-         "\n"
-         "Settings of a headless run; each replaces the saved one and is saved when\n"
-         "capture starts (in $KXPABX_HOME, else ~/.config/kx-pabx):\n"
-         "  --port NAME           serial port: COM1 to COM20 or a device such as /dev/ttyUSB0\n"
-         "  --baud RATE           " + ChoiceList(BaudRateChoices()) + "\n"
-         "  --data-bits N         " + ChoiceList(DataBitsChoices()) + "\n"
-         "  --parity NAME         " + ChoiceList(ParityChoices()) + "\n"
-         "  --stop-bits N         " + ChoiceList(StopBitsChoices()) + "\n"
-         "  --tcp ADDRESS         the exchange's IPv4 address; '' uses the serial port\n"
-         "  --tcp-port N          the exchange's SMDR port, 1 to 65535\n"
-         "  --password-file FILE  the exchange's SMDR password is the first line of FILE\n"
-         "  --http ADDRESS        upload server: host[:port][/directory]\n"
-         "\n"
-         "Exit status: 0 after SIGTERM or SIGINT, 1 when capture cannot start, 2 for a\n"
-         "bad command line.\n";
+std::string HeadlessUsage(const std::string& program) {
+  // The service program has no window to choose: it always runs headless.
+  const bool service = program != "kx-pabx";
+  std::string text = service ? "Usage: " + program + " [settings]\n"
+                             : "Usage: kx-pabx [/START]\n"
+                               "       kx-pabx --headless [settings]\n";
+  text +=
+      "Collects the call records (SMDR) of a telephone exchange over a serial port or\n"
+      "TCP and uploads every line to an HTTP server.\n"
+      "\n";
+  if (service)
+    text += "Runs without a display until SIGTERM or SIGINT, one line per event on standard\n"
+            "output.\n"
+            "\n";
+  else
+    text += "  --headless            capture without a display until SIGTERM or SIGINT, one\n"
+            "                        line per event on standard output\n";
+  text +=
+      "  --help                this text\n"
+      "  --version             the program's name and release\n"
+      "\n";
+  text += service ? "Settings; each replaces the saved one and is saved when capture starts\n"
+                    "(in $KXPABX_HOME, else ~/.config/kx-pabx):\n"
+                  : "Settings of a headless run; each replaces the saved one and is saved when\n"
+                    "capture starts (in $KXPABX_HOME, else ~/.config/kx-pabx):\n";
+  text +=
+      "  --port NAME           serial port: COM1 to COM20 or a device such as /dev/ttyUSB0\n"
+      "  --baud RATE           " + ChoiceList(BaudRateChoices()) + "\n"
+      "  --data-bits N         " + ChoiceList(DataBitsChoices()) + "\n"
+      "  --parity NAME         " + ChoiceList(ParityChoices()) + "\n"
+      "  --stop-bits N         " + ChoiceList(StopBitsChoices()) + "\n"
+      "  --tcp ADDRESS         the exchange's IPv4 address; '' uses the serial port\n"
+      "  --tcp-port N          the exchange's SMDR port, 1 to 65535\n"
+      "  --password-file FILE  the exchange's SMDR password is the first line of FILE\n"
+      "  --http ADDRESS        upload server: host[:port][/directory]\n"
+      "\n"
+      "Exit status: 0 after SIGTERM or SIGINT, 1 when capture cannot start, 2 for a\n"
+      "bad command line.\n";
+  return text;
 }
 
 }  // namespace kx

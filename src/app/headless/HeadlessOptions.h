@@ -32,7 +32,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
 // `error` when the file cannot be read.
 bool ReadPasswordFile(const std::string& path, std::string& password, std::string& error);
 
-// The text of --help.
-std::string HeadlessUsage();
+// The text of --help of `program` ("kx-pabx" or "kx-pabxd").
+std::string HeadlessUsage(const std::string& program);
 
 }  // namespace kx

@@ -1,5 +1,6 @@
 #include "HeadlessRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "NotifyQueue.h"
 #include "PendingJournal.h"
 #include "Registry.h"
+#include "ServiceNotify.h"
 #include "SignalWatch.h"
 #include "StoppableUploader.h"
 #include "basRead.h"
@@ -95,7 +97,7 @@ std::chrono::milliseconds RetryPeriod() {
   return std::chrono::milliseconds(Capture::kRetryPeriodMs);
 }
 
-int RunCapture(const HeadlessOptions& options, const std::string& password) {
+int RunCapture(const HeadlessOptions& options, const std::string& password, const std::string& program) {
   std::atomic<bool> stopping{false};
   Capture* capture = nullptr;
   NotifyQueue queue([&](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -107,7 +109,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
     queue.Interrupt();
   });
   if (!signals.valid()) {
-    std::fprintf(stderr, "kx-pabx: cannot watch for SIGTERM and SIGINT: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot watch for SIGTERM and SIGINT: %s\n", program.c_str(), std::strerror(errno));
     return 1;
   }
 
@@ -126,7 +128,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
 
   auto journal = PendingJournal::Open(PendingJournal::DefaultPath());
   if (!journal) {
-    std::fprintf(stderr, "kx-pabx: cannot open the journal of pending lines %s\n",
+    std::fprintf(stderr, "%s: cannot open the journal of pending lines %s\n", program.c_str(),
                  PendingJournal::DefaultPath().c_str());
     return 1;
   }
@@ -135,7 +137,8 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
   WaitingMessages waiting(stopping, std::min<std::chrono::milliseconds>(RetryPeriod(), std::chrono::seconds(1)));
   basSent sent;
   view.SetStoredIdSource([&] { return sent.LastStoredId(); });
-  StoppableUploader uploader(sent, stopping);
+  ServiceNotify manager;
+  StoppableUploader uploader(sent, stopping, [&] { manager.KeepAlive(); });
   read.SetUploader(&uploader);
   read.SetObserver(&view);
 
@@ -149,24 +152,29 @@ int RunCapture(const HeadlessOptions& options, const std::string& password) {
 
   run.ButtonStartStop();
   if (!run.IsStarted()) {
-    if (!view.ErrorShown()) std::fputs("kx-pabx: capture could not start\n", stderr);
+    if (!view.ErrorShown()) std::fprintf(stderr, "%s: capture could not start\n", program.c_str());
     return 1;
   }
   view.Say("started: " + Describe(settings));
+  manager.Ready();
   if (read.PendingCount() > 0) read.SendData();  // what the last run left
 
   const auto period = RetryPeriod();
   auto nextRetry = Clock::now() + period;
   while (!stopping) {
+    // From this loop, so that a service stuck anywhere is restarted.
+    manager.KeepAlive();
     const auto now = Clock::now();
     if (now >= nextRetry) {
       run.Dispatch(WM_TIMER, Capture::kRetryTimerId, 0);
       nextRetry = Clock::now() + period;
       continue;
     }
-    queue.WaitAndDispatch(std::chrono::ceil<std::chrono::milliseconds>(nextRetry - now));
+    const auto wake = std::min(nextRetry, manager.NextKeepAlive());
+    queue.WaitAndDispatch(std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero())));
   }
 
+  manager.Stopping();
   run.ButtonStartStop();
   // What the link handed over before it closed is still ours: into the journal.
   queue.DispatchPending();

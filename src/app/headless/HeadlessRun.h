@@ -11,7 +11,8 @@ namespace kx {
 // the orderly stop on SIGTERM or SIGINT: the link is closed, what it had
 // handed over is still queued, and the pending lines stay in the journal.
 // Returns the exit status: 0 after a signal, 1 when capture cannot start.
-int RunCapture(const HeadlessOptions& options, const std::string& password);
+// `program` names the program in the messages on standard error.
+int RunCapture(const HeadlessOptions& options, const std::string& password, const std::string& program);
 
 // The retry period: 15 s, or KXPABX_RETRY_MS milliseconds when that is set
 // to a positive number (tests shorten it).

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 
 #include "LineUploader.h"
 
@@ -8,17 +9,21 @@ namespace kx {
 // Hands lines to the uploaded-record store until a stop is asked for; from
 // then on every line is skipped (nothing sent, the line stays pending), so
 // that a pass under way ends at once instead of going through the queue.
+// `beforeEach` runs before every line: a long pass is still progress.
 class StoppableUploader : public LineUploader {
  public:
-  StoppableUploader(LineUploader& inner, const std::atomic<bool>& stopping) : inner_(inner), stopping_(stopping) {}
+  StoppableUploader(LineUploader& inner, const std::atomic<bool>& stopping, std::function<void()> beforeEach = {})
+      : inner_(inner), stopping_(stopping), beforeEach_(std::move(beforeEach)) {}
 
   Outcome Upload(const std::string& line, std::string& report) override {
+    if (beforeEach_) beforeEach_();
     return stopping_ ? Outcome::Skipped : inner_.Upload(line, report);
   }
 
  private:
   LineUploader& inner_;
   const std::atomic<bool>& stopping_;
+  std::function<void()> beforeEach_;
 };
 
 }  // namespace kx

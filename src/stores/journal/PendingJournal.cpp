@@ -62,6 +62,7 @@ bool PendingJournal::Add(const std::string& line, int64_t& id) {
   st.BindBytes(1, line);
   if (st.Step() != SQLITE_DONE) return Fail();
   id = sqlite3_last_insert_rowid(db_);
+  Flushed();
   return true;
 }
 
@@ -71,6 +72,7 @@ bool PendingJournal::SetError(int64_t id, const std::string& lastError) {
   st.BindBytes(1, lastError);
   st.Bind(2, id);
   if (st.Step() != SQLITE_DONE) return Fail();
+  Flushed();
   return true;
 }
 
@@ -89,7 +91,10 @@ bool PendingJournal::Remove(const std::vector<int64_t>& ids) {
     }
     if (!ok) Fail();
   }
-  if (ok && Exec("COMMIT")) return true;
+  if (ok && Exec("COMMIT")) {
+    Flushed();
+    return true;
+  }
   // A failed COMMIT can leave the transaction open; end it, keeping the
   // first failure's text.
   std::string why = lastError_;
@@ -98,6 +103,48 @@ bool PendingJournal::Remove(const std::vector<int64_t>& ids) {
   lastError_ = why;
   lastOsError_ = os;
   return false;
+}
+
+bool PendingJournal::DeleteOne(int64_t id) {
+  Statement st(db_, "DELETE FROM pending WHERE id=?");
+  st.Bind(1, id);
+  return st.Step() == SQLITE_DONE || Fail();
+}
+
+bool PendingJournal::RemoveGrouped(int64_t id) {
+  const auto now = std::chrono::steady_clock::now();
+  if (unflushed_ + 1 >= kGroupLines || (unflushed_ > 0 && now - oldestUnflushed_ >= kGroupAge)) {
+    // This commit's flush takes the waiting removals to the disk with it.
+    if (!DeleteOne(id)) return false;
+    Flushed();
+    return true;
+  }
+  // In WAL mode NORMAL commits without flushing the log; the next FULL
+  // commit flushes it, with every frame written before.
+  if (!Exec("PRAGMA synchronous=NORMAL")) return false;
+  const bool ok = DeleteOne(id);
+  if (ok && unflushed_++ == 0) oldestUnflushed_ = now;
+  const std::string why = lastError_;
+  const int os = lastOsError_;
+  if (!Exec("PRAGMA synchronous=FULL")) return false;
+  if (!ok) {
+    lastError_ = why;
+    lastOsError_ = os;
+  }
+  return ok;
+}
+
+bool PendingJournal::Flush() {
+  if (unflushed_ == 0) return true;
+  // A checkpoint flushes the log first; a complete one also flushes the
+  // file it copied the log into.
+  int logFrames = 0, copied = 0;
+  if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK)
+    return Fail();
+  // Held back by a reader: the removals stay counted, so the next
+  // RemoveGrouped still flushes in time.
+  if (copied == logFrames) Flushed();
+  return true;
 }
 
 std::vector<PendingJournal::Entry> PendingJournal::Load() const {

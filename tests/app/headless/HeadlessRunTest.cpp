@@ -1,6 +1,7 @@
-// kx-pabx --headless as a process of its own, against the demo's exchange
-// and upload server on 127.0.0.1: records come through, a SIGTERM stops it
-// cleanly, and SIGKILLs lose no line the exchange saw it take.
+// kx-pabxd (and kx-pabx --headless, the same service) as a process of its
+// own, against the demo's exchange and upload server on 127.0.0.1: records
+// come through, a SIGTERM stops it cleanly, and SIGKILLs lose no line the
+// exchange saw it take.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -31,7 +32,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path kProgram = KX_PABX_PROGRAM;
+// The service program, which the units run; the window program's --headless
+// runs the same service and is tried beside it where the two could part.
+const std::filesystem::path kProgram = KX_PABXD_PROGRAM;
+const std::filesystem::path kWindowProgram = KX_PABX_PROGRAM;
 
 bool IsCallLine(const std::string& line) {
   std::string why;
@@ -108,29 +112,36 @@ std::string SavedSetting(const std::string& name) {
 
 TEST_F(HeadlessRun, IncompleteSettingsStopTheStartWithTheWindowsMessage) {
   const std::string bauds = "110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 128000 or 256000";
-  const struct {
-    std::vector<std::string> args;
-    int exit;
-    std::string err;
-  } cases[] = {
-      {{"--headless"}, 1, "No Port or TCP set yet !\n"},
-      {{"--headless", "--port", "COM2", "--tcp", "0.0.0.0"}, 1, "No Port or TCP set yet !\n"},
-      {{"--headless", "--port", "COM2", "--tcp", "", "--http", "  "}, 1, "No HTTP set yet !\n"},
-      {{"--headless", "--tcp", "127.0.0.1", "--tcp-port", "5100", "--http", "  "}, 1, "No HTTP set yet !\n"},
-      {{"--headless", "--tcp", "127.0.0.1", "--http", "server"}, 1, "No Port or TCP set yet !\n"},
-      {{"--headless", "--baud", "57600", "--http", "server"}, 2,
-       "kx-pabx: --baud: '57600' is not accepted; use " + bauds + "\nTry 'kx-pabx --help'.\n"},
-      {{"--headless", "--password-file", "/nonexistent/password"}, 2,
-       "kx-pabx: --password-file: cannot read '/nonexistent/password': No such file or directory\n"},
-  };
-  for (const auto& c : cases) {
-    test::TempHome fresh;
-    test::RunningChild child(kProgram, c.args);
-    ASSERT_TRUE(child.Started());
-    const int status = child.Wait();
-    EXPECT_EQ(test::DescribeStatus(status), "exit " + std::to_string(c.exit)) << c.args.back();
-    EXPECT_EQ(child.Err(), c.err);
-    EXPECT_EQ(SavedSetting("Http"), "<none>") << "nothing is saved: " << c.args.back();
+  // The window program needs --headless in front; each names itself.
+  for (const auto& program : {kProgram, kWindowProgram}) {
+    const std::string name = program.filename().string();
+    const struct {
+      std::vector<std::string> args;
+      int exit;
+      std::string err;
+    } cases[] = {
+        {{}, 1, "No Port or TCP set yet !\n"},
+        {{"--port", "COM2", "--tcp", "0.0.0.0"}, 1, "No Port or TCP set yet !\n"},
+        {{"--port", "COM2", "--tcp", "", "--http", "  "}, 1, "No HTTP set yet !\n"},
+        {{"--tcp", "127.0.0.1", "--tcp-port", "5100", "--http", "  "}, 1, "No HTTP set yet !\n"},
+        {{"--tcp", "127.0.0.1", "--http", "server"}, 1, "No Port or TCP set yet !\n"},
+        {{"--baud", "57600", "--http", "server"}, 2,
+         name + ": --baud: '57600' is not accepted; use " + bauds + "\nTry '" + name + " --help'.\n"},
+        {{"--password-file", "/nonexistent/password"}, 2,
+         name + ": --password-file: cannot read '/nonexistent/password': No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+      test::TempHome fresh;
+      std::vector<std::string> args = c.args;
+      if (program == kWindowProgram) args.insert(args.begin(), "--headless");
+      test::RunningChild child(program, args);
+      ASSERT_TRUE(child.Started());
+      const int status = child.Wait();
+      const std::string what = name + " " + (args.empty() ? "" : args.back());
+      EXPECT_EQ(test::DescribeStatus(status), "exit " + std::to_string(c.exit)) << what;
+      EXPECT_EQ(child.Err(), c.err) << what;
+      EXPECT_EQ(SavedSetting("Http"), "<none>") << "nothing is saved: " << what;
+    }
   }
 }
 
@@ -140,7 +151,7 @@ TEST_F(HeadlessRun, WindowProgramWithoutADisplaySaysSoInsteadOfCrashing) {
     if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
     ::unsetenv(name);
   }
-  test::RunningChild child(kProgram, {});
+  test::RunningChild child(kWindowProgram, {});
   const int status = child.Wait();
   for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
   EXPECT_EQ(test::DescribeStatus(status), "exit 1");
@@ -159,9 +170,11 @@ TEST_F(HeadlessRun, SerialPortThatCannotOpenIsReportedAfterTheSettingsAreSaved) 
   EXPECT_EQ(SavedSetting("Http"), "records.example.com");
 }
 
-TEST_F(HeadlessRun, RecordsComeThroughAndSigtermStopsCleanly) {
+class HeadlessRunBoth : public HeadlessRun, public ::testing::WithParamInterface<std::filesystem::path> {};
+
+TEST_P(HeadlessRunBoth, RecordsComeThroughAndSigtermStopsCleanly) {
   DemoPeers peers(0, 5);
-  test::RunningChild child(kProgram, peers.Options());
+  test::RunningChild child(GetParam(), peers.Options());
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.WaitForOutput([](const auto& lines) {
     return Count(lines, "uploaded: ") >= 15 && Count(lines, "rejected: ") >= 2 && Count(lines, "upload failed: ") >= 1;
@@ -206,6 +219,9 @@ TEST_F(HeadlessRun, RecordsComeThroughAndSigtermStopsCleanly) {
   EXPECT_EQ(SavedSetting("TCPPort"), std::to_string(peers.exchange.Port()));
   EXPECT_EQ(SavedSetting("Http"), "127.0.0.1:" + std::to_string(peers.endpoint.Port()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, HeadlessRunBoth, ::testing::Values(kProgram, kWindowProgram),
+                         [](const auto& info) { return info.param.filename() == "kx-pabxd" ? "Service" : "Window"; });
 
 // Two programs on one directory would both upload every pending line.
 TEST_F(HeadlessRun, ASecondProgramOnTheSameDirectoryIsRefused) {

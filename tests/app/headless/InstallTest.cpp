@@ -1,4 +1,4 @@
-// cmake --install puts the program, its desktop entry and icon and the
+// cmake --install puts both programs, the desktop entry and icon and the
 // service units where a system looks for them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -33,9 +33,12 @@ TEST(Install, PutsProgramDesktopEntryAndServiceInPlace) {
   ASSERT_EQ(test::DescribeStatus(install.Wait(std::chrono::seconds(60))), "exit 0") << install.Err();
 
   const auto program = prefix / "bin/kx-pabx";
-  test::RunningChild version(program, {"--version"});
-  ASSERT_EQ(test::DescribeStatus(version.Wait()), "exit 0");
-  EXPECT_EQ(version.OutLines(), std::vector<std::string>{"Kx-PABX, Release : 8 Build 2018.05.26"});
+  const auto service = prefix / "bin/kx-pabxd";
+  for (const auto& installed : {program, service}) {
+    test::RunningChild version(installed, {"--version"});
+    ASSERT_EQ(test::DescribeStatus(version.Wait()), "exit 0") << installed;
+    EXPECT_EQ(version.OutLines(), std::vector<std::string>{"Kx-PABX, Release : 8 Build 2018.05.26"});
+  }
 
   const std::string desktop = Read(prefix / "share/applications/kx-pabx.desktop");
   EXPECT_TRUE(HasLine(desktop, "Exec=kx-pabx") && HasLine(desktop, "Icon=kx-pabx")) << desktop;
@@ -44,13 +47,13 @@ TEST(Install, PutsProgramDesktopEntryAndServiceInPlace) {
 
   const std::string templ = Read(prefix / "lib/systemd/system/kx-pabx@.service");
   for (const std::string& line : std::vector<std::string>{
-           "ExecStart=" + program.string() + " --headless $KXPABX_OPTIONS", "User=kx-pabx",
+           "ExecStart=" + service.string() + " $KXPABX_OPTIONS", "Type=notify", "WatchdogSec=120", "User=kx-pabx",
            "SupplementaryGroups=dialout", "Restart=on-failure", "StateDirectory=kx-pabx/%i",
            "Environment=KXPABX_HOME=/var/lib/kx-pabx/%i", "EnvironmentFile=-/etc/kx-pabx/%i.conf"})
     EXPECT_TRUE(HasLine(templ, line)) << line;
   const std::string single = Read(prefix / "lib/systemd/system/kx-pabx.service");
   EXPECT_TRUE(HasLine(single, "Environment=KXPABX_HOME=/var/lib/kx-pabx")) << single;
-  EXPECT_TRUE(HasLine(single, "ExecStart=" + program.string() + " --headless $KXPABX_OPTIONS")) << single;
+  EXPECT_TRUE(HasLine(single, "ExecStart=" + service.string() + " $KXPABX_OPTIONS")) << single;
 
   // systemd's own reading of the units, where this machine has it.
   if (std::filesystem::exists("/usr/bin/systemd-analyze")) {

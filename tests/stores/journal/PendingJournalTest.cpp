@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "TempHome.h"
 
 namespace kx {
@@ -75,6 +78,58 @@ TEST(PendingJournal, SurvivesKillRightAfterAdd) {
   auto lines = Lines(*j);
   ASSERT_EQ(lines.size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(lines[i], "line number " + std::to_string(i) + " of the burst");
+}
+
+// Removals of uploaded lines share their disk flush: some wait for it, never
+// a whole group, never one from long ago, none after a flush or any other
+// write; each is committed at once, for another connection to see.
+TEST(PendingJournal, GroupedRemovalsWaitForAFlushNeverAWholeGroup) {
+  test::TempHome home;
+  auto j = PendingJournal::Open(PendingJournal::DefaultPath());
+  constexpr int kGroup = PendingJournal::kGroupLines;
+  std::vector<int64_t> ids(3 * kGroup);
+  for (auto& id : ids) ASSERT_TRUE(j->Add("a line that is long enough", id));
+
+  int most = 0;
+  for (int i = 0; i < 2 * kGroup; ++i) {
+    ASSERT_TRUE(j->RemoveGrouped(ids[i]));
+    most = std::max(most, j->Unflushed());
+  }
+  EXPECT_GT(most, 1);
+  EXPECT_LT(most, kGroup);
+  EXPECT_EQ(PendingJournal::Open(PendingJournal::DefaultPath())->Count(), kGroup);
+
+  ASSERT_TRUE(j->Flush());
+  EXPECT_EQ(j->Unflushed(), 0);
+  ASSERT_TRUE(j->RemoveGrouped(ids[2 * kGroup]));
+  EXPECT_EQ(j->Unflushed(), 1);
+  int64_t another = 0;
+  ASSERT_TRUE(j->Add("one more line, long enough", another));
+  EXPECT_EQ(j->Unflushed(), 0);
+  ASSERT_TRUE(j->RemoveGrouped(ids[2 * kGroup + 1]));
+  std::this_thread::sleep_for(PendingJournal::kGroupAge + std::chrono::milliseconds(10));
+  ASSERT_TRUE(j->RemoveGrouped(ids[2 * kGroup + 2]));
+  EXPECT_EQ(j->Unflushed(), 0) << "a removal waited longer than the group's age";
+}
+
+TEST(PendingJournal, GroupedRemovalsHoldWhenTheProcessIsKilled) {
+  test::TempHome home;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto j = PendingJournal::Open(PendingJournal::DefaultPath());
+    std::vector<int64_t> ids(20);
+    for (auto& id : ids)
+      if (!j->Add("a line that is long enough", id)) ::_exit(2);
+    for (int i = 0; i < 15; ++i)
+      if (!j->RemoveGrouped(ids[i])) ::_exit(2);
+    if (j->Unflushed() == 0) ::_exit(3);  // nothing left to prove
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(PendingJournal::Open(PendingJournal::DefaultPath())->Count(), 5);
 }
 
 }  // namespace
