@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -43,8 +44,13 @@ std::string Describe(const CaptureSettings& s) {
 // A stop request answers No. Every other message goes on as before.
 class WaitingMessages : public Messages {
  public:
-  WaitingMessages(const std::atomic<bool>& stopping, std::chrono::milliseconds pause)
-      : stopping_(stopping), pause_(pause), previous_(MessagesSet(this)) {}
+  WaitingMessages(std::string program, const std::atomic<bool>& stopping, std::chrono::milliseconds pause,
+                  std::function<void()> keepAlive)
+      : program_(std::move(program)),
+        stopping_(stopping),
+        pause_(pause),
+        keepAlive_(std::move(keepAlive)),
+        previous_(MessagesSet(this)) {}
   ~WaitingMessages() override { MessagesSet(previous_); }
   WaitingMessages(const WaitingMessages&) = delete;
   WaitingMessages& operator=(const WaitingMessages&) = delete;
@@ -60,11 +66,14 @@ class WaitingMessages : public Messages {
     const auto now = Clock::now();
     if (now >= nextNotice_) {
       nextNotice_ = now + std::chrono::minutes(1);
-      std::fprintf(stderr, "kx-pabx: %s (waiting, trying again)\n", FirstLine(text).c_str());
+      std::fprintf(stderr, "%s: %s (waiting, trying again)\n", program_.c_str(), FirstLine(text).c_str());
       std::fflush(stderr);
     }
-    for (const auto end = Clock::now() + pause_; !stopping_ && Clock::now() < end;)
+    // The service manager must not take the wait for a hang.
+    for (const auto end = Clock::now() + pause_; !stopping_ && Clock::now() < end;) {
+      if (keepAlive_) keepAlive_();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return !stopping_;
   }
   std::string SaveFile(Window* owner, const std::string& proposedName, const std::string& caption) override {
@@ -74,8 +83,10 @@ class WaitingMessages : public Messages {
  private:
   Messages& Inner() const { return previous_ ? *previous_ : HeadlessMessages(); }
 
+  std::string program_;
   const std::atomic<bool>& stopping_;
   std::chrono::milliseconds pause_;
+  std::function<void()> keepAlive_;
   Messages* previous_;
   Clock::time_point nextNotice_{};
 };
@@ -117,7 +128,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   std::string why;
   const std::unique_ptr<HomeLock> home = HomeLock::Take(why);
   if (!home) {
-    std::fprintf(stderr, "kx-pabx: %s\n", why.c_str());
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
     return 1;
   }
 
@@ -125,6 +136,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   CaptureSettings settings = CaptureSettings::Load();
   ApplyOptions(options, password, settings);
   HeadlessView view(settings, stdout, stderr);
+  view.SetProgramName(program);
 
   auto journal = PendingJournal::Open(PendingJournal::DefaultPath());
   if (!journal) {
@@ -133,11 +145,12 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
     return 1;
   }
   basRead read(std::move(journal));
-  // Once the journal is open, a write to it that fails is waited for.
-  WaitingMessages waiting(stopping, std::min<std::chrono::milliseconds>(RetryPeriod(), std::chrono::seconds(1)));
   basSent sent;
   view.SetStoredIdSource([&] { return sent.LastStoredId(); });
   ServiceNotify manager;
+  // Once the journal is open, a write to it that fails is waited for.
+  WaitingMessages waiting(program, stopping, std::min<std::chrono::milliseconds>(RetryPeriod(), std::chrono::seconds(1)),
+                          [&] { manager.KeepAlive(); });
   StoppableUploader uploader(sent, stopping, [&] { manager.KeepAlive(); });
   read.SetUploader(&uploader);
   read.SetObserver(&view);
@@ -180,7 +193,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   queue.DispatchPending();
   if (!run.StoreLinesInHand())
     for (const std::string& line : run.LinesInHand())
-      std::fprintf(stderr, "kx-pabx: not stored: %s\n", PrintableLine(line).c_str());
+      std::fprintf(stderr, "%s: not stored: %s\n", program.c_str(), PrintableLine(line).c_str());
   view.Say(std::string("stopped by ") + (signals.Received() == SIGINT ? "SIGINT" : "SIGTERM") + ", pending: " +
            std::to_string(read.PendingCount()));
   return 0;

@@ -83,11 +83,11 @@ void HeadlessView::LinkStatus(TcpStatus status, int systemError) {
 void HeadlessView::LoginAnswer(const std::string& text) { Say("login answer: " + PrintableLine(text)); }
 
 bool HeadlessView::JournalRefused(const std::string& text, const std::string&, int) {
-  WriteLine(err_, "kx-pabx: " + text);
+  WriteLine(err_, program_ + ": " + text);
   return true;  // capture waits for the space to come back
 }
 
-void HeadlessView::JournalResumed(const std::string& text) { WriteLine(err_, "kx-pabx: " + text); }
+void HeadlessView::JournalResumed(const std::string& text) { WriteLine(err_, program_ + ": " + text); }
 
 void HeadlessView::LineQueued(const std::string& line, bool) {
   passActivity_ = true;

@@ -25,6 +25,8 @@ class HeadlessView : public CaptureView, public PendingLineObserver {
   // A line of our own on standard output.
   void Say(const std::string& text);
   bool ErrorShown() const { return errorShown_; }
+  // Names the program in its own lines on standard error.
+  void SetProgramName(std::string name) { program_ = std::move(name); }
 
   CaptureSettings Settings() const override { return settings_; }
   void SetStartStopCaption(const std::string&) override {}
@@ -51,6 +53,7 @@ class HeadlessView : public CaptureView, public PendingLineObserver {
   CaptureSettings settings_;
   std::FILE* out_;
   std::FILE* err_;
+  std::string program_ = "kx-pabx";
   std::function<int64_t()> storedId_;
   bool errorShown_ = false;
   // The count is printed after a pass that did something or changed it, not

@@ -231,7 +231,7 @@ TEST_F(HeadlessRun, ASecondProgramOnTheSameDirectoryIsRefused) {
       << first.Err();
   test::RunningChild second(kProgram, peers.Options());
   EXPECT_EQ(test::DescribeStatus(second.Wait()), "exit 1");
-  EXPECT_EQ(second.Err(), "kx-pabx: the settings directory " + home.path().string() +
+  EXPECT_EQ(second.Err(), kProgram.filename().string() + ": the settings directory " + home.path().string() +
                               " is in use by another Kx-PABX (process " + std::to_string(first.Pid()) + ")\n");
   EXPECT_TRUE(second.OutLines().empty());
   EXPECT_EQ(peers.exchange.Logins(), 1);
@@ -251,7 +251,8 @@ TEST_F(HeadlessRun, ASettingsDirectoryThatCannotBeMadeIsRefused) {
   std::filesystem::current_path(here);
   ::setenv("KXPABX_HOME", home.path().c_str(), 1);
   EXPECT_EQ(test::DescribeStatus(status), "exit 1");
-  EXPECT_EQ(child.Err(), "kx-pabx: cannot make the settings directory " + dir.string() + ": Not a directory\n");
+  EXPECT_EQ(child.Err(),
+            kProgram.filename().string() + ": cannot make the settings directory " + dir.string() + ": Not a directory\n");
   EXPECT_FALSE(std::filesystem::exists(home.path() / "pending.db"));
   EXPECT_FALSE(std::filesystem::exists(home.path() / "hive.db"));
 }
@@ -317,7 +318,8 @@ TEST_F(HeadlessRun, AFullDiskHoldsTheExchangeUntilThereIsRoomAgain) {
     calls.push_back(demo::FormatCallLine(generator.Next()));
     exchange.Offer(calls.back());
   }
-  ASSERT_TRUE(waitForError("kx-pabx: cannot store lines in " + dir.string() + "/pending.db: No space left on device"))
+  ASSERT_TRUE(waitForError(kProgram.filename().string() + ": cannot store lines in " + dir.string() +
+                           "/pending.db: No space left on device"))
       << child.Err();
   // A few retry ticks go by: still running, still one line taken.
   std::this_thread::sleep_for(600ms);
