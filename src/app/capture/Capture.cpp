@@ -295,12 +295,13 @@ void Capture::JournalNotice() {
 }
 
 void Capture::EndWithLinesInHand() {
+  // As a message, not a file error record: the log keeps a message whole,
+  // so the lines are in the log as well as in the box.
   const PendingJournal* journal = read_.Journal();
-  const ErrorRecord e = FileErrorRecord(journal ? journal->File().string() : std::string(), "Write",
-                                        journal ? journal->LastOsError() : 0);
-  std::string message = "These lines from the exchange could not be stored:";
+  std::string message = "Cannot store lines in " + (journal ? journal->File().string() : std::string()) + ": " +
+                        JournalReason() + "\r\nThese lines from the exchange could not be stored:";
   for (const std::string& line : inHand_) message += "\r\n" + line;
-  MyErrorHandlerEx(&e, message);
+  MyErrorHandlerEx(nullptr, message);
 }
 
 void Capture::ShowErrorInfo() {

@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include "Capture.h"
+#include "ErrorHandler.h"
+#include "ErrorSettings.h"
 #include "ExchangeStandIn.h"
 #include "NotifyQueue.h"
 #include "PendingJournal.h"
@@ -22,6 +29,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
+
+// Every INSERT into the journal fails until the trigger goes, as on a full disk.
+void CaptureRoad_Refuse();
 
 class CaptureRoad : public ::testing::Test {
  protected:
@@ -46,7 +56,7 @@ class CaptureRoad : public ::testing::Test {
     return lines;
   }
   // Every INSERT into the journal fails until Mend, as on a full disk.
-  static void Refuse() { Sql("CREATE TRIGGER refuse BEFORE INSERT ON pending BEGIN SELECT RAISE(ABORT, 'full'); END"); }
+  static void Refuse() { CaptureRoad_Refuse(); }
   static void Mend() { Sql("DROP TRIGGER refuse"); }
   static void Sql(const std::string& sql) {
     sqlite3* db = nullptr;
@@ -65,6 +75,14 @@ class CaptureRoad : public ::testing::Test {
 
 // A NUL is a byte like any other: inside a line it stays there, as padding
 // after a line end it is part of the next line, and nothing is merged.
+void CaptureRoad_Refuse() {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(PendingJournal::DefaultPath().c_str(), &db), SQLITE_OK);
+  const char* sql = "CREATE TRIGGER refuse BEFORE INSERT ON pending BEGIN SELECT RAISE(ABORT, 'full'); END";
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
 TEST_F(CaptureRoad, NulBytesOverTcpAreKeptAsData) {
   test::ExchangeStandIn exchange;
   view.settings = {std::nullopt, {}, {}, {}, {}, "127.0.0.1", std::to_string(exchange.Port()), "", "server"};
@@ -161,6 +179,51 @@ TEST_F(CaptureRoad, AJournalThatRefusesLinesHoldsTheLink) {
       read.Delete();
     }
   }
+}
+
+// The operator gives up waiting for the journal: the program ends, and the
+// report that ends it (shown and logged) lists the lines not stored.
+TEST(CaptureGiveUp, EndingListsTheLinesInHand) {
+  test::TempHive hive;
+  PendingJournal::Open(PendingJournal::DefaultPath());  // made, then refusing
+  CaptureRoad_Refuse();
+  const std::string first = "31/05/24 08:15 201 01 0215551234 00:01:05";
+  const std::string second = "31/05/24 08:16 202 01 0215551235 00:02:05";
+  const std::filesystem::path logDir = LogDirSet(hive.path());
+  struct Restore {
+    std::filesystem::path dir;
+    ~Restore() { LogDirSet(dir); }
+  } restore{logDir};
+  int err[2];
+  ASSERT_EQ(::pipe(err), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(20);
+    ::dup2(err[1], 2);
+    test::RecordingView view;
+    view.keepWaiting = false;  // the retry question answered No
+    basRead read(PendingJournal::Open(PendingJournal::DefaultPath()));
+    NotifyQueue queue{[](uint32_t, uintptr_t, intptr_t) {}};
+    Capture capture(view, read, queue, nullptr);
+    capture.ProcessText(first + "\r\n" + second + "\r\n");
+    ::_exit(0);
+  }
+  ::close(err[1]);
+  std::string said;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+  ::close(err[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kErrorExitStatus);
+  const std::string list = "These lines from the exchange could not be stored:\r\n" + first + "\r\n" + second;
+  EXPECT_NE(said.find(list), std::string::npos) << said;
+  std::ifstream log(ErrorLogPath(), std::ios::binary);
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find(first), std::string::npos) << logged;
+  EXPECT_NE(logged.find(second), std::string::npos);
 }
 
 }  // namespace

@@ -37,12 +37,12 @@ class RecordingView : public CaptureView {
   void LoginAnswer(const std::string& text) override { loginAnswers.push_back(text); }
   bool JournalRefused(const std::string& text, const std::string&, int) override {
     journalNotices.push_back(text);
-    return true;
+    return keepWaiting;
   }
 
   CaptureSettings settings;
   std::string caption = "Start", statusByte, statusText, errorInfo;
-  bool settingsEnabled = true, deleteEnabled = false, answer = false;
+  bool settingsEnabled = true, deleteEnabled = false, answer = false, keepWaiting = true;
   Focus focus = Focus::Port;
   std::vector<std::string> errors, questions, rejected, linkStatus, filterAfterEdit, statusTexts, loginAnswers,
       journalNotices;
