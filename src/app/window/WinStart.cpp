@@ -187,6 +187,12 @@ void WinStart::LoadSettings(const CaptureSettings& saved) {
 void WinStart::Close() {
   KillTimer(Capture::kRetryTimerId);
   capture_->CloseConnect();
+  // Lines the journal would not take go with the program: not unseen.
+  if (!capture_->StoreLinesInHand()) {
+    std::string text = "These lines from the exchange could not be stored:";
+    for (const std::string& line : capture_->LinesInHand()) text += "\r\n" + line;
+    ErrorBox(text);
+  }
   FormWindow::Close();
 }
 

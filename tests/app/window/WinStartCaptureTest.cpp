@@ -261,7 +261,7 @@ TEST_F(WinStartCapture, AJournalThatRefusesLinesIsAskedAboutAndTheLinkWaits) {
     sqlite3_close(db);
   };
   BoxScript boxes;
-  boxes.Yes();  // try again: still refused
+  boxes.Yes().Yes();  // try again: still refused (twice, one refusal each)
   WinStart& w = Open();
   w.oCCButtonStartStop->Click();
   ASSERT_TRUE(w.IsStarted());
@@ -287,6 +287,16 @@ TEST_F(WinStartCapture, AJournalThatRefusesLinesIsAskedAboutAndTheLinkWaits) {
   ASSERT_TRUE(WaitFor([&] { return w.ReadStore().LastRec() == 2; }));
   EXPECT_EQ(w.GetStatusBar()->Message(), "the journal takes lines again: 1 in hand stored");
   EXPECT_EQ(w.CaptureControl().LinesInHand().size(), 0u);
+
+  // Closed while a line is in hand: the window says which before it goes.
+  sql("CREATE TRIGGER refuse BEFORE INSERT ON pending BEGIN SELECT RAISE(ABORT, 'full'); END");
+  const std::string third = "31/05/24 08:17 203 01 0215551236 00:03:05";
+  ASSERT_TRUE(pty.Write(third + "\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return w.CaptureControl().LinesInHand().size() == 1; }));
+  EXPECT_EQ(boxes.Shown().size(), 2u);
+  w.Close();
+  ASSERT_EQ(boxes.Shown().back().kind, BoxRequest::Kind::Error);
+  EXPECT_EQ(boxes.Shown().back().text, "These lines from the exchange could not be stored:\r\n" + third);
 }
 
 }  // namespace
