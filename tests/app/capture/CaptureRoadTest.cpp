@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "Capture.h"
 #include "ErrorHandler.h"
@@ -179,6 +180,23 @@ TEST_F(CaptureRoad, AJournalThatRefusesLinesHoldsTheLink) {
       read.Delete();
     }
   }
+}
+
+// A refusal that lasts is told again once per notice period, not at every tick.
+TEST_F(CaptureRoad, ALastingRefusalIsToldOncePerPeriod) {
+  capture.journalNoticePeriod = 300ms;
+  Refuse();
+  capture.ProcessText("31/05/24 08:15 201 01 0215551234 00:01:05\r\n");
+  ASSERT_EQ(view.journalNotices.size(), 1u);
+  capture.Dispatch(WM_TIMER, Capture::kRetryTimerId, 0);
+  EXPECT_EQ(view.journalNotices.size(), 1u);
+  std::this_thread::sleep_for(400ms);
+  capture.Dispatch(WM_TIMER, Capture::kRetryTimerId, 0);
+  EXPECT_EQ(view.journalNotices.size(), 2u);
+  Mend();
+  capture.Dispatch(WM_TIMER, Capture::kRetryTimerId, 0);
+  EXPECT_TRUE(capture.LinesInHand().empty());
+  EXPECT_EQ(Journaled().size(), 1u);
 }
 
 // The operator gives up waiting for the journal: the program ends, and the
