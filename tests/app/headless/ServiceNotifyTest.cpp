@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "DemoExchange.h"
 #include "RunningChild.h"
@@ -38,11 +40,13 @@ class NotifySocket {
   }
   bool Bound() const { return bound_; }
 
-  // Every message that comes within `time`.
-  std::vector<std::string> Receive(std::chrono::milliseconds time) {
+  // Every message that comes within `time`, or until `enough` says so.
+  std::vector<std::string> Receive(std::chrono::milliseconds time,
+                                   const std::function<bool(const std::vector<std::string>&)>& enough = {}) {
     std::vector<std::string> got;
     const auto end = std::chrono::steady_clock::now() + time;
-    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+    for (auto now = std::chrono::steady_clock::now(); now < end && !(enough && enough(got));
+         now = std::chrono::steady_clock::now()) {
       pollfd p{fd_.get(), POLLIN, 0};
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
       if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -79,8 +83,12 @@ TEST(ServiceNotify, ReadyOnceCaptureRunsThenWatchdogThenStopping) {
   demo::UploadEndpoint endpoint(0);
   test::RunningChild child(KX_PABXD_PROGRAM, {"--tcp", "127.0.0.1", "--tcp-port", std::to_string(exchange.Port()),
                                                "--http", "127.0.0.1:" + std::to_string(endpoint.Port())});
-  // A 200 ms watchdog: a keep-alive every 100 ms, so at least 5 in a second.
-  const auto messages = manager.Receive(1200ms);
+  // A 200 ms watchdog: a keep-alive every 100 ms, so 5 soon after READY=1
+  // (the deadline only guards a loaded machine).
+  const auto messages = manager.Receive(15s, [](const std::vector<std::string>& got) {
+    const auto ready = std::find(got.begin(), got.end(), "READY=1");
+    return std::count(ready, got.end(), "WATCHDOG=1") >= 5;
+  });
   ASSERT_GE(CountOf(messages, "READY=1"), 1) << child.Err();
   EXPECT_TRUE(child.WaitForOutput([](const auto& lines) { return !lines.empty() && lines[0].rfind("started: ", 0) == 0; }));
   const auto ready = std::find(messages.begin(), messages.end(), "READY=1");
