@@ -48,6 +48,10 @@ class basRead : public RecordStore {
   // `upload`, SendNew runs at once; during a pass it is held and appended
   // when the pass ends.
   void AcceptLine(std::string_view line, bool upload = true);
+  // As AcceptLine without the upload, but a journal that refuses the line is
+  // not asked about: false then, and the store keeps nothing of it (the
+  // caller holds the line and tries again later).
+  bool TakeLine(std::string_view line);
 
   // The retry pass, once per retry period: starts a new period, then offers
   // every pending line not yet offered in it, oldest first, each once; the

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,7 +33,8 @@ class Capture {
   // Posted to ourselves through the link owner: lines a link handed over
   // are uploaded after the hand-off has returned, so that the link reads
   // (and the exchange sends) on while an upload waits for the server.
-  static constexpr uint32_t kUploadMsg = 0x84E4;  // WM_APP + 0x04E4
+  // Clear of the numbers the links use (LinkOwner.h).
+  static constexpr uint32_t kUploadMsg = 0x84F0;  // WM_APP + 0x04F0
 
   // `owner` receives the link threads' notifications and hands them back
   // through Dispatch. `setUploadAddress` gives the upload address to the
@@ -60,6 +62,15 @@ class Capture {
   // window's tests and the headless mode.
   void ProcessText(std::string_view text);
 
+  // Lines cut from the exchange's text that the journal refused, oldest
+  // first. While there are any, the link takes nothing more from the
+  // exchange; each retry tick tries to store them.
+  const std::deque<std::string>& LinesInHand() const { return inHand_; }
+  // Tries to store the lines in hand; true when none is left.
+  bool StoreLinesInHand();
+  // How often a lasting refusal of the journal is told.
+  std::chrono::milliseconds journalNoticePeriod{60000};
+
   FilterList aFilterRead;
   std::string cReadLine;
   bool lReading = false;
@@ -80,8 +91,13 @@ class Capture {
   // Uploads the new lines at once (ProcessText) or from a posted message.
   void Upload(bool accepted);
   void PostUpload(bool accepted);
+  void HoldLink(bool hold);
+  // Tells of lines in hand when a notice is due; the operator may give up.
+  void JournalNotice();
+  std::string JournalReason() const;
+  [[noreturn]] void EndWithLinesInHand();
   // The window's status text says whether the exchange answers; the
-  // service's view gets the word as before.
+  // service's view gets the status and its number.
   void LinkStatus(TcpStatus status, intptr_t value);
 
   CaptureView& view_;
@@ -93,6 +109,9 @@ class Capture {
   std::deque<std::string> heldChunks_;
   bool uploadPosted_ = false;
   std::string linkProblem_;  // the last failed connect or loss, until connected
+  std::deque<std::string> inHand_;
+  std::chrono::steady_clock::time_point nextJournalNotice_{};
+  bool askingJournal_ = false;
 };
 
 }  // namespace kx
