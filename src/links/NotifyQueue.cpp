@@ -6,9 +6,11 @@
 #include <memory>
 #include <mutex>
 
+#include "EventsWaiting.h"
+
 namespace kx {
 
-const char* gpTCPBuffer = nullptr;
+const std::string* gpTCPBuffer = nullptr;
 
 namespace {
 
@@ -52,6 +54,8 @@ struct NotifyQueue::Impl {
     }
     arrived.notify_all();
     if (wake) wake();
+    // An upload waiting on the owner's thread takes it at once.
+    SignalEventsWaiting();
     return true;
   }
 };
@@ -124,7 +128,7 @@ std::size_t NotifyQueue::DispatchPending() {
     struct Finish {
       Impl& q;
       Entry& e;
-      const char* saved;
+      const std::string* saved;
       ~Finish() {
         gpTCPBuffer = saved;
         {
@@ -135,7 +139,7 @@ std::size_t NotifyQueue::DispatchPending() {
         q.finished.notify_all();
       }
     } finish{q, *e, gpTCPBuffer};
-    gpTCPBuffer = e->hasText ? e->text.c_str() : nullptr;
+    gpTCPBuffer = e->hasText ? &e->text : nullptr;
     if (q.handler) q.handler(e->msg, e->wParam, e->lParam);
     ++handled;
   }

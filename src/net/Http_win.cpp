@@ -7,6 +7,7 @@
 #include <winhttp.h>
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
@@ -24,16 +25,34 @@ namespace {
 std::mutex gLimitsMutex;
 HttpLimits gDefaultLimits;
 
-// How often the window's events run while a transfer is under way.
-constexpr auto kEventPeriod = std::chrono::milliseconds(50);
+// How often the owner's events run while a transfer is under way: often
+// enough that a line from the exchange is taken well within 100 ms however
+// long the server keeps us waiting.
+constexpr auto kEventPeriod = std::chrono::milliseconds(20);
+
+std::string SecondsText(std::chrono::milliseconds ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(ms.count()) / 1000.0);
+  return text;
+}
 
 std::wstring Wide(std::string_view text) {
   // Host names and request paths are ASCII here (the path is percent-encoded).
   return std::wstring(text.begin(), text.end());
 }
 
+// The system's own words for a failure of the HTTP layer or of Winsock.
 std::string SystemText(DWORD code) {
-  return "system error " + std::to_string(code);
+  char* text = nullptr;
+  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                      (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST ? FORMAT_MESSAGE_FROM_HMODULE : 0);
+  const DWORD n = FormatMessageA(flags, GetModuleHandleA("winhttp.dll"), code, 0, reinterpret_cast<char*>(&text), 0,
+                                 nullptr);
+  std::string out = n && text ? std::string(text, n) : std::string();
+  LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
+    out.pop_back();
+  return out.empty() ? "system error " + std::to_string(code) : out;
 }
 
 int Millis(std::chrono::milliseconds ms) {
@@ -74,6 +93,7 @@ struct cHttp::Impl {
   std::string remoteHost;
   bool secure = false;
   std::optional<HostPort> target;
+  std::string remoteAddress;
   bool connectionOpen = false;
 
   HttpOutcome outcome = HttpOutcome::None;
@@ -212,8 +232,8 @@ struct cHttp::Impl {
       detail = result.error ? SystemText(result.error) : "the answer is shorter than announced";
       return kHttpAnswerCut + path;
     }
-    detail = timedOut ? "no answer within " + std::to_string(limits.totalTimeout.count()) + " ms"
-                      : SystemText(result.error);
+    detail = timedOut || result.error == ERROR_WINHTTP_TIMEOUT ? "no answer within " + SecondsText(limits.totalTimeout)
+                                                                : SystemText(result.error);
     return kHttpRequestError + path;
   }
 };
@@ -229,6 +249,7 @@ std::string cHttp::GetDocumentByForm(const std::string& host, const std::string&
   d.outcome = HttpOutcome::NoAnswer;
   d.status = 0;
   d.detail.clear();
+  d.remoteAddress.clear();
 
   if (!d.OpenSession()) {
     d.detail = "the HTTP layer could not start: " + SystemText(GetLastError());
@@ -248,6 +269,8 @@ std::string cHttp::GetDocumentByForm(const std::string& host, const std::string&
     }
     d.connectionOpen = static_cast<bool>(d.connection);
   }
+  if (d.connectionOpen)
+    d.remoteAddress = d.target->name + ":" + std::to_string(d.target->port ? d.target->port : secure ? 443 : 80);
   RunPendingEventsHook();
   if (!d.connectionOpen) {
     d.detail = "no usable host name and port in \"" + host + "\"";
@@ -286,6 +309,7 @@ const std::string& cHttp::RemoteHost() const { return impl_->remoteHost; }
 HttpOutcome cHttp::LastOutcome() const { return impl_->outcome; }
 long cHttp::LastStatus() const { return impl_->status; }
 const std::string& cHttp::ErrorDetail() const { return impl_->detail; }
+const std::string& cHttp::RemoteAddress() const { return impl_->remoteAddress; }
 void cHttp::SetLimits(const HttpLimits& limits) { impl_->limits = limits; }
 const HttpLimits& cHttp::Limits() const { return impl_->limits; }
 
