@@ -45,6 +45,9 @@ TEST_F(FailingChild, UnhandledExceptionThenAccessViolationEachAppendOneRecord) {
   EXPECT_THAT(first, HasSubstr("Description      : child failure\r\n"));
   EXPECT_THAT(first, HasSubstr("Sub Code Text    : std::runtime_error\r\n"));
   EXPECT_THAT(first, HasSubstr("Generated Code   : Unhandled exception\r\n"));
+  // The stack starts at the code that threw, named from the debug information.
+  EXPECT_THAT(first, HasSubstr("Call Stack:\r\n   - errors_child.cpp"));
+  EXPECT_THAT(first, HasSubstr("ThrowDeep (Line: "));
   EXPECT_THAT(thrown.err, HasSubstr("child failure"));
 
   const ChildResult crashed = Run("segv");
@@ -58,6 +61,8 @@ TEST_F(FailingChild, UnhandledExceptionThenAccessViolationEachAppendOneRecord) {
   EXPECT_THAT(second, HasSubstr("Sub Code Text    : EXCEPTION_ACCESS_VIOLATION\r\n"));
   EXPECT_THAT(second, HasSubstr("Argument         : 0x0000000000000000\r\n"));
   EXPECT_THAT(second, HasSubstr("Remarks          : night shift, exchange B"));
+  EXPECT_THAT(second, HasSubstr("Call Stack:\r\n   - errors_child.cpp"));
+  EXPECT_THAT(second, HasSubstr("CrashHere (Line: "));
   EXPECT_THAT(crashed.err, HasSubstr("Access violation"));
   EXPECT_EQ(Count(both, kStars), 2u);
 }

@@ -34,6 +34,9 @@ struct WinsockUser {
   ~WinsockUser() { WSACleanup(); }
 };
 
+// A non-blocking socket's "nothing now": wait and try again.
+bool WouldBlock(int n) { return n < 0 && WSAGetLastError() == WSAEWOULDBLOCK; }
+
 class Sock {
  public:
   Sock() = default;
@@ -112,6 +115,7 @@ struct TestHttpServer::Impl {
     while (sent < data.size()) {
       if (WaitFor(fd, POLLOUT, std::nullopt) != Wait::Ready) return false;
       int n = ::send(fd, data.data() + sent, static_cast<int>(std::min<std::size_t>(data.size() - sent, 1 << 20)), 0);
+      if (WouldBlock(n)) continue;
       if (n <= 0) return false;
       sent += static_cast<std::size_t>(n);
     }
@@ -123,6 +127,7 @@ struct TestHttpServer::Impl {
     char buf[4096];
     while (WaitFor(fd, POLLIN, deadline) == Wait::Ready) {
       int n = ::recv(fd, buf, sizeof buf, 0);
+      if (WouldBlock(n)) continue;
       if (n <= 0) return;
     }
   }
@@ -157,6 +162,7 @@ struct TestHttpServer::Impl {
       if (raw.size() > kMaxRequestBytes) return raw;
       if (WaitFor(fd, POLLIN, std::nullopt) != Wait::Ready) return std::nullopt;
       int n = ::recv(fd, buf, sizeof buf, 0);
+      if (WouldBlock(n)) continue;
       if (n <= 0) {
         if (!raw.empty()) Record(std::move(raw));
         return std::nullopt;
@@ -177,6 +183,7 @@ struct TestHttpServer::Impl {
           char buf[256];
           // Ready for reading: data (read and dropped), or the client left.
           int n = ::recv(fd, buf, sizeof buf, 0);
+          if (WouldBlock(n)) break;
           if (n <= 0) return false;
           break;
         }
@@ -229,6 +236,10 @@ struct TestHttpServer::Impl {
     while (WaitFor(listener.get(), POLLIN, std::nullopt) == Wait::Ready) {
       Sock conn(::accept(listener.get(), nullptr, nullptr));
       if (conn.get() == INVALID_SOCKET) continue;
+      // Never blocked in a call: a client that stops reading must not keep
+      // the server from stopping.
+      u_long nonBlocking = 1;
+      ioctlsocket(conn.get(), FIONBIO, &nonBlocking);
       HttpReply r;
       {
         std::lock_guard lock(mutex);
