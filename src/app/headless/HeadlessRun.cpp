@@ -169,7 +169,10 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   // Link notifications are handled while an upload waits for the server,
   // as the window does: a silent server must not hold up the exchange,
   // whose buffer is small. Each line is journaled as it completes.
-  PendingEventsScope events([&] { queue.DispatchPending(); });
+  PendingEventsScope events([&] {
+    queue.DispatchPending();
+    view.FlushDue();
+  });
 
   run.ButtonStartStop();
   if (!run.IsStarted()) {
@@ -191,6 +194,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
       nextRetry = Clock::now() + period;
       continue;
     }
+    view.Flush();
     const auto wake = std::min(nextRetry, manager.NextKeepAlive());
     queue.WaitAndDispatch(std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero())));
   }

@@ -19,6 +19,7 @@ class StoppableUploader : public LineUploader {
     if (beforeEach_) beforeEach_();
     return stopping_ ? Outcome::Skipped : inner_.Upload(line, report);
   }
+  void PassEnded() override { inner_.PassEnded(); }
 
  private:
   LineUploader& inner_;
