@@ -103,6 +103,20 @@ std::size_t LineSocket::SendLine(std::string_view text) {
   return sent;
 }
 
+// A stop may wake the wait just as the exchange's line comes in; the
+// exchange then counts it as taken, so it is read now rather than lost with
+// the connection. Only what has already arrived: no further wait.
+std::string LineSocket::ArrivedLine() {
+  char buf[4096];
+  for (ssize_t n; (n = RetryOnSignal([&] { return ::recv(fd_.get(), buf, sizeof buf, MSG_DONTWAIT); })) > 0;)
+    pending_.append(buf, static_cast<std::size_t>(n));
+  const std::size_t end = LineEnd(pending_);
+  if (end == std::string::npos) return {};
+  std::string line = pending_.substr(0, end);
+  pending_.erase(0, end);
+  return line;
+}
+
 std::string LineSocket::GetLine() {
   const auto deadline = DeadlineAfter(timeout_);
   for (;;) {
@@ -133,7 +147,7 @@ std::string LineSocket::GetLine() {
     const WaitResult w = WaitFd(fd_.get(), POLLIN, cancelFd_, deadline);
     if (w == WaitResult::Woken) {
       cancelled_ = true;
-      return {};
+      return ArrivedLine();
     }
     if (w == WaitResult::Timeout) {
       if (end == std::string::npos) return {};  // its end is still to come

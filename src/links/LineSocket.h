@@ -28,7 +28,8 @@ class LineSocket {
   // none was completed within the time-out. The bytes of an unfinished line
   // are kept for the next call (an exchange may pause mid-line); they are
   // returned as they stand only when the connection ends or they reach
-  // kMaxUnfinishedLine.
+  // kMaxUnfinishedLine. A wait cut short by the cancel descriptor still
+  // returns a line that had already arrived in full.
   std::string GetLine();
   void Close();
 
@@ -41,6 +42,7 @@ class LineSocket {
 
  private:
   void Broke(int err);
+  std::string ArrivedLine();
 
   UniqueFd fd_;
   int cancelFd_;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <thread>
 
 #include "ExchangeStandIn.h"
 #include "WakeFd.h"
@@ -115,6 +116,28 @@ TEST(LineSocket, ConnectFailuresAndCancelledWaits) {
   EXPECT_EQ(waiting.GetLine(), "");
   EXPECT_TRUE(waiting.Cancelled());
   EXPECT_LT(Clock::now() - start, 1s);
+}
+
+// A stop that wakes the wait together with the line the exchange has just
+// sent still hands that line over: the exchange counts it as taken, and the
+// connection is about to close.
+TEST(LineSocket, AStopDuringTheWaitTakesTheLineThatHasCome) {
+  const std::string line = "31/05/24 01:05PM 201 01 0812345678 00:01'05\" 2200\r\n";
+  for (int round = 0; round < 20; ++round) {
+    Peer peer;
+    WakeFd stop;
+    LineSocket sock(stop.fd());
+    sock.SetTimeOut(10s);
+    ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
+    peer.Accept();
+    std::string got;
+    std::thread reader([&] { got = sock.GetLine(); });
+    std::this_thread::sleep_for(20ms);  // well inside its wait
+    peer.Send(line);
+    ASSERT_TRUE(stop.Signal());
+    reader.join();
+    EXPECT_EQ(got, line) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ std::string ChaosCounts::Describe() const {
                      std::to_string(confirmed) + ", accepted " + std::to_string(accepted) + ", pending " +
                      std::to_string(pending) + ", lost " + std::to_string(lost) + ", duplicated " +
                      std::to_string(duplicated) + " (unexplained " + std::to_string(unexplained) + "), unconfirmed and gone " + std::to_string(unconfirmedGone) +
-                     ", strange " + std::to_string(strange) + "; kills " + std::to_string(kills) + ", restarts " +
+                     ", strange " + std::to_string(strange) + "; kills " + std::to_string(kills) + ", SIGTERMs " + std::to_string(stops) + ", restarts " +
                      std::to_string(restarts) + ", link drops " + std::to_string(drops) +
                      ", fault stretches refuse/503/black hole/down " + std::to_string(faults[1]) + "/" +
                      std::to_string(faults[2]) + "/" + std::to_string(faults[3]) + "/" + std::to_string(faults[4]) +
@@ -118,7 +118,7 @@ ChaosCounts RunChaos(const ChaosOptions& o) {
       printed[line] = KindOf(next);
       exchange.Offer(line);
     }
-    if (chance(0.08)) {
+    if (chance(o.killChance)) {
       child->Signal(SIGKILL);
       child->Wait();
       ++counts.kills;
@@ -128,14 +128,22 @@ ChaosCounts RunChaos(const ChaosOptions& o) {
       child = std::make_unique<RunningChild>(o.program, args);
       ++counts.restarts;
     }
-    if (chance(0.2)) {
+    if (chance(o.stopChance)) {
+      // Stopped the way systemd stops it: a duplicate after this is a fault.
+      child->Signal(SIGTERM);
+      child->Wait();
+      ++counts.stops;
+      child = std::make_unique<RunningChild>(o.program, args);
+      ++counts.restarts;
+    }
+    if (chance(o.faultChance)) {
       // No fault twice as often as each fault.
       const int pick = std::uniform_int_distribution<int>(-1, 4)(rng);
       const auto fault = static_cast<Fault>(pick < 0 ? 0 : pick);
       endpoint.SetFault(fault);
       ++counts.faults[static_cast<int>(fault)];
     }
-    if (chance(0.05)) {
+    if (chance(o.dropChance)) {
       exchange.DropClient();
       ++counts.drops;
     }

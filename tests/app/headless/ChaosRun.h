@@ -17,6 +17,9 @@ struct ChaosOptions {
   unsigned seed = 1;
   int lines = 200;  // lines the exchange prints, the rejected ones included
   std::chrono::milliseconds step{60};  // mean time between two events
+  // Chances at each event of a SIGKILL, a SIGTERM (a clean stop), an
+  // upload fault change, a link cut.
+  double killChance = 0.08, stopChance = 0.03, faultChance = 0.2, dropChance = 0.05;
   std::chrono::milliseconds drainTimeout{20000};
 };
 
@@ -31,7 +34,7 @@ struct ChaosCounts {
   int duplicated = 0; // extra copies the server stored
   int unexplained = 0; // duplicates whose first copy was not the last the server stored before a kill
   int strange = 0;    // stored or pending lines never printed, or a rejected one kept
-  int kills = 0, restarts = 0, drops = 0;
+  int kills = 0, stops = 0, restarts = 0, drops = 0;
   int faults[5] = {};  // stretches per upload fault, by UploadEndpoint::Fault
   bool drained = false;
   std::vector<std::string> findings;  // each lost, duplicated or strange line, printable
