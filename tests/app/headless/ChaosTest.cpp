@@ -26,8 +26,9 @@ TEST(Chaos, KillsAndFailingPeersLoseNothingAndDuplicateAtMostOnePerKill) {
     EXPECT_EQ(counts.strange, 0) << what;
     EXPECT_LE(counts.duplicated, counts.kills) << what;
     EXPECT_EQ(counts.unexplained, 0) << what;
-    // Only a line written into the link of a killed program, before its next poll.
-    EXPECT_LE(counts.unconfirmedGone, counts.kills) << what;
+    // Only a line written into the link of a program killed (or, rarely,
+    // stopped between its poll and the answer) before its next poll.
+    EXPECT_LE(counts.unconfirmedGone, counts.kills + counts.stops) << what;
     // What the server cannot read stays in the journal.
     EXPECT_GE(counts.pending, 1) << what;
     for (int f = 0; f < 5; ++f) faults[f] += counts.faults[f];
