@@ -57,6 +57,9 @@ class LineSocket {
 // so a stream without line ends cannot grow memory.
 inline constexpr std::size_t kMaxUnfinishedLine = 4096;
 
+// How long a cancelled wait still takes for a line already on its way.
+inline constexpr std::chrono::milliseconds kStopAnswerGrace{100};
+
 // Keep-alive timing applied by Connect, in seconds.
 inline constexpr int kKeepIdle = 15;
 inline constexpr int kKeepInterval = 5;
