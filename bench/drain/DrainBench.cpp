@@ -9,8 +9,10 @@
 //                                      directory below $TMPDIR or /tmp)
 #include <sqlite3.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +68,22 @@ std::vector<std::string> ServiceArgs(const kx::demo::DemoExchange& exchange, con
                                      const std::filesystem::path& passwordFile) {
   return {"--tcp", "127.0.0.1", "--tcp-port", std::to_string(exchange.Port()), "--password-file",
           passwordFile.string(), "--http", http};
+}
+
+// The bare loop in a child process; the requests that failed, or all of
+// them when the child could not run.
+int PostAllApart(uint16_t port, const std::vector<kx::bench::LoopbackServer::Request>& requests) {
+  const pid_t child = ::fork();
+  if (child < 0) return static_cast<int>(requests.size());
+  if (child == 0) {
+    int failed = 0;
+    for (const auto& request : requests) failed += !kx::bench::PostRaw(port, request.bytes);
+    ::_exit(failed > 255 ? 255 : failed);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : static_cast<int>(requests.size());
 }
 
 }  // namespace
@@ -133,16 +151,21 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-    // Twice, around nothing else: the mean of both is the figure.
+    // Twice, around nothing else: the mean of both is the figure. The loop
+    // runs in a process of its own, as kx-pabxd does: in this process it
+    // would only switch threads, not processes, to reach the server.
     server.Keep(false);
-    double bareSecs = 0;
+    double bareSecs = 0, bareInProcessSecs = 0;
     for (int round = 0; round < 2; ++round) {
       const auto bareBegan = Clock::now();
-      int failed = 0;
-      for (const auto& request : requests) failed += !kx::bench::PostRaw(server.Port(), request.bytes);
+      const int failed = PostAllApart(server.Port(), requests);
       bareSecs += Seconds(Clock::now() - bareBegan) / 2;
-      if (failed != 0) {
-        std::fprintf(stderr, "bare sockets: %d of %zu requests failed\n", failed, requests.size());
+      const auto inProcessBegan = Clock::now();
+      int failedHere = 0;
+      for (const auto& request : requests) failedHere += !kx::bench::PostRaw(server.Port(), request.bytes);
+      bareInProcessSecs += Seconds(Clock::now() - inProcessBegan) / 2;
+      if (failed != 0 || failedHere != 0) {
+        std::fprintf(stderr, "bare sockets: %d and %d of %zu requests failed\n", failed, failedHere, requests.size());
         return 1;
       }
     }
@@ -150,9 +173,15 @@ int main(int argc, char** argv) {
     std::printf("journal in %s (%s)\n", home.c_str(), FileSystemOf(home).c_str());
     std::printf("kx-pabxd draining %d journaled lines: %.3f s = %.0f lines/s (start included; \"started\" after %.3f s)\n",
                 lines, drainSecs, drainRate, startSecs);
-    std::printf("bare socket loop, same requests (mean of 2): %.3f s = %.0f lines/s\n", bareSecs, bareRate);
+    std::printf("bare socket loop, same requests, own process (mean of 2): %.3f s = %.0f lines/s "
+                "(in the server's process: %.0f lines/s)\n",
+                bareSecs, bareRate, lines / bareInProcessSecs);
     std::printf("ratio kx-pabxd/bare: %.2f; kx-pabxd peak resident: %.1f MB, processor %.0f us/line\n",
                 drainRate / bareRate, peakRss / 1024.0, 1e6 * cpuSecs / lines);
+    // The program's start (most of it the crash reporter's warm-up) is in
+    // the figure above; this one is the upload pass alone.
+    const double passRate = lines / (drainSecs - startSecs);
+    std::printf("from \"started\" to empty: %.0f lines/s, ratio %.2f\n", passRate, passRate / bareRate);
     status = 0;
   }
   std::filesystem::remove_all(home);

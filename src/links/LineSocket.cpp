@@ -103,6 +103,26 @@ std::size_t LineSocket::SendLine(std::string_view text) {
   return sent;
 }
 
+// A stop may wake the wait just as the exchange answers the poll; the
+// exchange then counts the line as taken, so it is read now rather than
+// lost with the connection. A short grace covers an answer on its way; an
+// exchange with nothing to print costs the stop that much.
+std::string LineSocket::ArrivedLine() {
+  const auto deadline = DeadlineAfter(kStopAnswerGrace);
+  std::size_t end = LineEnd(pending_);
+  char buf[4096];
+  while (end == std::string::npos && WaitFd(fd_.get(), POLLIN, -1, deadline) == WaitResult::Ready) {
+    const ssize_t n = RetryOnSignal([&] { return ::recv(fd_.get(), buf, sizeof buf, MSG_DONTWAIT); });
+    if (n <= 0) break;
+    pending_.append(buf, static_cast<std::size_t>(n));
+    end = LineEnd(pending_);
+  }
+  if (end == std::string::npos) return {};
+  std::string line = pending_.substr(0, end);
+  pending_.erase(0, end);
+  return line;
+}
+
 std::string LineSocket::GetLine() {
   const auto deadline = DeadlineAfter(timeout_);
   for (;;) {
@@ -133,7 +153,7 @@ std::string LineSocket::GetLine() {
     const WaitResult w = WaitFd(fd_.get(), POLLIN, cancelFd_, deadline);
     if (w == WaitResult::Woken) {
       cancelled_ = true;
-      return {};
+      return ArrivedLine();
     }
     if (w == WaitResult::Timeout) {
       if (end == std::string::npos) return {};  // its end is still to come

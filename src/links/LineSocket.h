@@ -28,7 +28,8 @@ class LineSocket {
   // none was completed within the time-out. The bytes of an unfinished line
   // are kept for the next call (an exchange may pause mid-line); they are
   // returned as they stand only when the connection ends or they reach
-  // kMaxUnfinishedLine.
+  // kMaxUnfinishedLine. A wait cut short by the cancel descriptor still
+  // returns a line that had already arrived in full.
   std::string GetLine();
   void Close();
 
@@ -41,6 +42,7 @@ class LineSocket {
 
  private:
   void Broke(int err);
+  std::string ArrivedLine();
 
   UniqueFd fd_;
   int cancelFd_;
@@ -54,6 +56,9 @@ class LineSocket {
 // An unfinished line this long is handed over without waiting for its end,
 // so a stream without line ends cannot grow memory.
 inline constexpr std::size_t kMaxUnfinishedLine = 4096;
+
+// How long a cancelled wait still takes for a line already on its way.
+inline constexpr std::chrono::milliseconds kStopAnswerGrace{100};
 
 // Keep-alive timing applied by Connect, in seconds.
 inline constexpr int kKeepIdle = 15;

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -16,6 +18,19 @@
 namespace kx {
 
 namespace {
+
+// Steady-clock time (ns) after which transfers are abandoned; 0: never.
+std::atomic<int64_t> gAbandonAt{0};
+
+int64_t SteadyNs(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+bool AbandonDue() {
+  const int64_t at = gAbandonAt;
+  return at != 0 && SteadyNs(std::chrono::steady_clock::now()) >= at;
+}
+constexpr const char* kAbandoned = "abandoned: the program is stopping";
 
 std::mutex gLimitsMutex;
 HttpLimits gDefaultLimits;
@@ -38,6 +53,8 @@ std::string TransferReason(CURLcode rc, CURL* h, const char* buffer, const HttpL
   long osErrno = 0;
   curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
   switch (rc) {
+    case CURLE_ABORTED_BY_CALLBACK:
+      return kAbandoned;
     case CURLE_OPERATION_TIMEDOUT: {
       long sent = 0;
       curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &sent);
@@ -100,6 +117,15 @@ ListPtr HeaderList(std::string_view block) {
 }
 
 }  // namespace
+
+void AbandonTransfers(std::chrono::milliseconds grace) {
+  gAbandonAt = std::max<int64_t>(SteadyNs(std::chrono::steady_clock::now() + grace), 1);
+  SignalEventsWaiting();  // wakes a transfer's wait
+}
+
+void ResumeTransfers() { gAbandonAt = 0; }
+
+bool TransfersAbandoned() { return gAbandonAt != 0; }
 
 void SetDefaultHttpLimits(const HttpLimits& limits) {
   std::lock_guard lock(gLimitsMutex);
@@ -214,6 +240,12 @@ struct cHttp::Impl {
       if (curl_multi_poll(multi.get(), extra ? &waiting : nullptr, extra,
                           static_cast<int>(std::max<long long>(wait.count(), 0)), nullptr) != CURLM_OK)
         break;
+      // A transfer's wait never passes the next turn (20 ms), so the
+      // grace is kept to that.
+      if (AbandonDue()) {
+        result = CURLE_ABORTED_BY_CALLBACK;
+        break;
+      }
       const bool woken = extra && (waiting.revents & CURL_WAIT_POLLIN);
       if (woken) ClearEventsWaiting();  // before the events, which may raise it again
       if (woken || Clock::now() >= nextEvents) {
@@ -258,6 +290,10 @@ std::string cHttp::GetDocumentByForm(const std::string& host, const std::string&
   if (d.connectionOpen)
     d.remoteAddress = d.target->name + ":" + std::to_string(d.target->port ? d.target->port : secure ? 443 : 80);
   RunPendingEventsHook();
+  if (TransfersAbandoned()) {
+    d.detail = kAbandoned;
+    return kHttpRequestError + path;
+  }
   if (!d.connectionOpen) {
     d.detail = "no usable host name and port in \"" + host + "\"";
     return kHttpConnectError;
@@ -279,7 +315,7 @@ std::string cHttp::GetDocumentByForm(const std::string& host, const std::string&
     d.outcome = HttpOutcome::BadAnswer;
     d.detail = "the answer is longer than " + std::to_string(d.limits.maxAnswerBytes) + " bytes";
     result = kHttpAnswerTooLarge + path;
-  } else if (status > 0 && rc != CURLE_OPERATION_TIMEDOUT) {
+  } else if (status > 0 && rc != CURLE_OPERATION_TIMEDOUT && rc != CURLE_ABORTED_BY_CALLBACK) {
     d.outcome = HttpOutcome::BadAnswer;
     result = kHttpAnswerCut + path;
   } else {

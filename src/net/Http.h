@@ -28,6 +28,16 @@ struct HttpLimits {
 void SetDefaultHttpLimits(const HttpLimits& limits);
 HttpLimits DefaultHttpLimits();
 
+// Ends every transfer under way once `grace` has passed and refuses new
+// ones (they fail as NoAnswer, "abandoned: the program is stopping"): a
+// program that is asked to stop must not wait a minute for a silent server,
+// yet an answer on its way should still be read, or the server would get
+// that line again. Safe from any thread.
+void AbandonTransfers(std::chrono::milliseconds grace = std::chrono::milliseconds(0));
+// Lets transfers run again (a program that goes on after all; tests).
+void ResumeTransfers();
+bool TransfersAbandoned();
+
 // What became of the last request.
 enum class HttpOutcome {
   None,       // no request yet

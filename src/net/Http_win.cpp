@@ -6,9 +6,12 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -59,6 +62,20 @@ int Millis(std::chrono::milliseconds ms) {
   return static_cast<int>(std::min<long long>(ms.count(), 0x7fffffff));
 }
 
+// Steady-clock time (ns) after which transfers are abandoned; 0: never.
+std::atomic<int64_t> gAbandonAt{0};
+
+int64_t SteadyNs(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+bool AbandonDue() {
+  const int64_t at = gAbandonAt;
+  return at != 0 && SteadyNs(std::chrono::steady_clock::now()) >= at;
+}
+
+constexpr const char* kAbandoned = "abandoned: the program is stopping";
+
 struct Handle {
   HINTERNET h = nullptr;
   Handle() = default;
@@ -83,6 +100,15 @@ HttpLimits DefaultHttpLimits() {
   std::lock_guard lock(gLimitsMutex);
   return gDefaultLimits;
 }
+
+// The waits look at the time every turn (20 ms), so the grace is kept to that.
+void AbandonTransfers(std::chrono::milliseconds grace) {
+  gAbandonAt = std::max<int64_t>(SteadyNs(std::chrono::steady_clock::now() + grace), 1);
+}
+
+void ResumeTransfers() { gAbandonAt = 0; }
+
+bool TransfersAbandoned() { return gAbandonAt != 0; }
 
 struct cHttp::Impl {
   std::string agent;
@@ -185,24 +211,37 @@ struct cHttp::Impl {
     DWORD headMs = static_cast<DWORD>(totalMs);
     WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headMs, sizeof headMs);
 
-    answer.clear();
-    Result result;
-    std::mutex doneMutex;
-    std::condition_variable doneChanged;
-    bool done = false;
+    // What the helper works on is shared with it: a helper still stuck in a
+    // call after a time-out or a stop is left to end on its own (closing
+    // the handle does not end every call), and nothing it touches goes away.
+    struct Shared {
+      std::string headers, body, answer;
+      Result result;
+      std::mutex mutex;
+      std::condition_variable changed;
+      bool done = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->headers = headers;
+    shared->body = body;
     const std::size_t cap = limits.maxAnswerBytes;
-    std::thread helper([&, h = request.h] {
-      Exchange(h, headers, body, cap, answer, result);
-      std::lock_guard lock(doneMutex);
-      done = true;
-      doneChanged.notify_all();
+    std::thread helper([shared, cap, h = request.h] {
+      Exchange(h, shared->headers, shared->body, cap, shared->answer, shared->result);
+      std::lock_guard lock(shared->mutex);
+      shared->done = true;
+      shared->changed.notify_all();
     });
     const auto deadline = std::chrono::steady_clock::now() + limits.totalTimeout;
     bool timedOut = false;
+    bool abandoned = false;
     {
-      std::unique_lock lock(doneMutex);
-      while (!done) {
-        if (doneChanged.wait_for(lock, kEventPeriod, [&] { return done; })) break;
+      std::unique_lock lock(shared->mutex);
+      while (!shared->done) {
+        if (shared->changed.wait_for(lock, kEventPeriod, [&] { return shared->done; })) break;
+        if (AbandonDue()) {
+          abandoned = true;
+          break;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
           timedOut = true;
           break;
@@ -212,12 +251,19 @@ struct cHttp::Impl {
         lock.lock();
       }
     }
-    // Closing the handle ends a call still under way.
-    if (timedOut) request.reset();
-    helper.join();
     request.reset();
+    if (timedOut || abandoned)
+      helper.detach();
+    else
+      helper.join();
+    const Result result = timedOut || abandoned ? Result{} : shared->result;
+    answer = timedOut || abandoned ? std::string() : std::move(shared->answer);
 
     status = static_cast<long>(result.status);
+    if (abandoned) {
+      detail = kAbandoned;
+      return kHttpRequestError + path;
+    }
     if (!timedOut && result.sent && result.complete && !result.tooLarge) {
       outcome = HttpOutcome::Answered;
       return std::move(answer);
@@ -275,6 +321,10 @@ std::string cHttp::GetDocumentByForm(const std::string& host, const std::string&
   if (!d.connectionOpen) {
     d.detail = "no usable host name and port in \"" + host + "\"";
     return kHttpConnectError;
+  }
+  if (TransfersAbandoned()) {
+    d.detail = kAbandoned;
+    return kHttpRequestError + path;
   }
   // The header block as the request carries it: CR LF ended lines, without
   // the empty line that ends a block.

@@ -20,6 +20,10 @@ class LineUploader {
   // NoAnswer, `report` holds the failure report for the line's LASTERROR;
   // on Accepted and Skipped it is left empty.
   virtual Outcome Upload(const std::string& line, std::string& report) = 0;
+
+  // A pass over the pending lines has ended: nothing need stay open for the
+  // next line (a kept connection, say) until the next pass.
+  virtual void PassEnded() {}
 };
 
 }  // namespace kx

@@ -192,6 +192,7 @@ bool basRead::RunPass(Pass kind) {
     }
     if (!answered) break;
   }
+  if (uploader_) uploader_->PassEnded();
   // No removal waits for a flush once the pass is over.
   if (journal_) Durably(*journal_, "Write", [&] { return journal_->Flush(); });
   RemoveAccepted(accepted);

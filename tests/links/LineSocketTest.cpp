@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <thread>
 
 #include "ExchangeStandIn.h"
 #include "WakeFd.h"
@@ -114,6 +115,48 @@ TEST(LineSocket, ConnectFailuresAndCancelledWaits) {
   start = Clock::now();
   EXPECT_EQ(waiting.GetLine(), "");
   EXPECT_TRUE(waiting.Cancelled());
+  EXPECT_LT(Clock::now() - start, 1s);
+}
+
+// A stop that wakes the wait together with the line the exchange has just
+// sent (or is sending) still hands that line over: the exchange counts it
+// as taken, and the connection is about to close.
+TEST(LineSocket, AStopDuringTheWaitTakesTheLineThatHasCome) {
+  const std::string line = "31/05/24 01:05PM 201 01 0812345678 00:01'05\" 2200\r\n";
+  for (int round = 0; round < 20; ++round) {
+    Peer peer;
+    WakeFd stop;
+    LineSocket sock(stop.fd());
+    sock.SetTimeOut(10s);
+    ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
+    peer.Accept();
+    std::string got;
+    std::thread reader([&] { got = sock.GetLine(); });
+    std::this_thread::sleep_for(20ms);  // well inside its wait
+    peer.Send(line);
+    ASSERT_TRUE(stop.Signal());
+    reader.join();
+    EXPECT_EQ(got, line) << "round " << round;
+  }
+  // The answer to the last poll, still on its way when the stop comes.
+  Peer peer;
+  WakeFd stop;
+  LineSocket sock(stop.fd());
+  ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
+  peer.Accept();
+  std::string got;
+  std::thread reader([&] { got = sock.GetLine(); });
+  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(stop.Signal());
+  std::this_thread::sleep_for(10ms);
+  peer.Send(line);
+  reader.join();
+  EXPECT_EQ(got, line);
+  // Nothing on its way: the stop waits no longer than that grace.
+  std::thread idle([&] { got = sock.GetLine(); });
+  const auto start = Clock::now();
+  idle.join();
+  EXPECT_EQ(got, "");
   EXPECT_LT(Clock::now() - start, 1s);
 }
 

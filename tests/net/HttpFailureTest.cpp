@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "HttpFormData.h"
 #include "RefusingPort.h"
 #include "TestHttpServer.h"
@@ -121,6 +123,48 @@ TEST_F(HttpFailure, HttpsToAPlainServerFailsInsteadOfPostingInTheClear) {
   EXPECT_EQ(seen[0], '\x16');  // a TLS handshake record
   EXPECT_EQ(seen.find("BACA"), std::string::npos);
   EXPECT_EQ(seen.find("POST"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A stop abandons a transfer once its grace is over, but an answer that
+// comes within the grace is still read (the server must not get the line
+// again); after the stop no new request goes out.
+TEST(HttpAbandon, AStopEndsAWaitingTransferAfterItsGrace) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* name;
+    test::HttpReply reply;
+    std::chrono::milliseconds grace;
+    HttpOutcome outcome;
+  } cases[] = {
+      {"silent server", {.behaviour = test::HttpReply::Behaviour::NeverAnswer, .body = {}}, 0ms,
+       HttpOutcome::NoAnswer},
+      {"answer within the grace", {.body = "{}", .delay = 300ms}, 5000ms, HttpOutcome::Answered},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestHttpServer server(c.reply);
+    cHttpFormData http("Torvex");
+    http.SetLimits({2s, 60s, 1 << 20});  // far longer than the test may wait
+    http.DataAdd("BACA", "31/05/24 08:15 201");
+    std::thread stop([&] {
+      server.WaitForRequests(1, 5s);
+      AbandonTransfers(c.grace);
+    });
+    http.GetDocument(server.Address(), "/_uploadrec.php");
+    stop.join();
+    EXPECT_EQ(http.LastOutcome(), c.outcome) << http.ErrorDetail();
+    if (c.outcome == HttpOutcome::NoAnswer) EXPECT_EQ(http.ErrorDetail(), "abandoned: the program is stopping");
+    http.GetDocument(server.Address(), "/_uploadrec.php");
+    EXPECT_EQ(http.LastOutcome(), HttpOutcome::NoAnswer);
+    EXPECT_EQ(server.RequestCount(), 1u);
+    ResumeTransfers();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "Interrupted.h"
 #include "LocalSocket.h"
@@ -30,6 +31,14 @@ void DemoExchange::Offer(std::string line) {
     // A full print buffer loses its oldest line, as the hardware would.
     if (buffer_.size() >= kMaxBuffered) buffer_.pop_front();
     buffer_.push_back(std::move(line));
+  }
+  wake_.Signal();
+}
+
+void DemoExchange::DropClient() {
+  {
+    std::lock_guard lock(mutex_);
+    dropClient_ = true;
   }
   wake_.Signal();
 }
@@ -71,8 +80,16 @@ void DemoExchange::Serve() {
     if (n < 0) break;
     if (fds[0].revents) {
       wake_.Drain();
-      std::lock_guard lock(mutex_);
-      if (stopping_) break;
+      bool drop;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) break;
+        drop = std::exchange(dropClient_, false);
+      }
+      if (drop && client_) {
+        CloseClient();
+        continue;
+      }
     }
     if (fds[1].revents & POLLIN) Accept();
     if (client_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) Receive();

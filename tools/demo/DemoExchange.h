@@ -37,6 +37,9 @@ class DemoExchange {
   // A line the exchange prints (without its line end).
   void Offer(std::string line);
 
+  // Closes the client's connection, as a cable pulled out would.
+  void DropClient();
+
   std::size_t Buffered() const;
   int Logins() const;
   int RefusedLogins() const;
@@ -78,6 +81,7 @@ class DemoExchange {
   std::vector<std::string> confirmed_;
   int logins_ = 0, refused_ = 0;
   bool stopping_ = false;
+  bool dropClient_ = false;
 
   std::thread thread_;
 };

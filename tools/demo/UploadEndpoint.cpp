@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <system_error>
 
 #include "FdWait.h"
 #include "Interrupted.h"
@@ -72,6 +73,7 @@ const char* Reason(int status) {
     case 405: return "Method Not Allowed";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
+    case 503: return "Service Unavailable";
     default: return "Error";
   }
 }
@@ -113,20 +115,52 @@ void UploadEndpoint::SetRefusing(bool refusing) {
   refusing_ = refusing;
 }
 
+void UploadEndpoint::SetFault(Fault fault) {
+  {
+    std::lock_guard lock(mutex_);
+    fault_ = fault;
+  }
+  wake_.Signal();
+}
+
 int UploadEndpoint::Uploads() const {
   std::lock_guard lock(mutex_);
   return uploads_;
 }
 
 void UploadEndpoint::Serve() {
+  std::vector<UniqueFd> unanswered;  // connections taken while black-holing
   for (;;) {
-    if (WaitFd(listen_.get(), POLLIN, wake_.fd(), kNoDeadline) != WaitResult::Ready) {
+    Fault fault;
+    {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
+      fault = fault_;
+    }
+    if (fault != Fault::BlackHole) unanswered.clear();
+    if (fault == Fault::Down) {
+      listen_.reset();
+    } else if (!listen_) {
+      try {
+        uint16_t bound = 0;
+        listen_ = ListenLocal(port_, bound);
+      } catch (const std::system_error&) {
+        // The port is still held somewhere: try again shortly.
+      }
+    }
+    const auto ready = WaitFd(listen_ ? listen_.get() : -1, POLLIN, wake_.fd(),
+                              listen_ ? kNoDeadline : DeadlineAfter(50ms));
+    if (ready != WaitResult::Ready) {
+      wake_.Drain();
       continue;
     }
     UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (fd) Handle(fd.get());
+    if (!fd) continue;
+    if (fault == Fault::BlackHole) {
+      unanswered.push_back(std::move(fd));
+      continue;
+    }
+    Handle(fd.get());
   }
 }
 
@@ -198,7 +232,11 @@ std::string UploadEndpoint::Route(const std::string& head, const std::string& bo
 
   std::lock_guard lock(mutex_);
   ++uploads_;
-  if (refusing_) return "ERROR: server down for maintenance";
+  if (refusing_ || fault_ == Fault::Refuse) return "ERROR: server down for maintenance";
+  if (fault_ == Fault::Unavailable) {
+    status = 503;
+    return "{\"error\":\"service unavailable\",\"retry\":5}";
+  }
   if (refuseEvery_ > 0 && uploads_ % refuseEvery_ == 0) return "ERROR: server busy, try again later";
   std::string why;
   const auto call = ParseCallLine(*line, why);

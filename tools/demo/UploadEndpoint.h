@@ -31,7 +31,13 @@ class UploadEndpoint {
   UploadEndpoint(const UploadEndpoint&) = delete;
   UploadEndpoint& operator=(const UploadEndpoint&) = delete;
 
+  // How the server misbehaves: refuses with "ERROR: ...", answers 503
+  // with a JSON body, takes connections and never answers, or is down
+  // (nothing listens on its port).
+  enum class Fault { None, Refuse, Unavailable, BlackHole, Down };
+
   uint16_t Port() const { return port_; }
+  void SetFault(Fault fault);
   // While set, every upload is refused, as by a server that is down.
   void SetRefusing(bool refusing);
   std::vector<Stored> StoredRecords() const;
@@ -54,6 +60,7 @@ class UploadEndpoint {
   std::vector<Stored> stored_;
   int uploads_ = 0;
   bool refusing_ = false;
+  Fault fault_ = Fault::None;
   bool stopping_ = false;
 
   std::thread thread_;

@@ -12,6 +12,7 @@
 
 #include "Capture.h"
 #include "HeadlessView.h"
+#include "Http.h"
 #include "HomeLock.h"
 #include "HiveSettings.h"
 #include "ByteText.h"
@@ -31,6 +32,8 @@ namespace kx {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr auto kStopGrace = std::chrono::seconds(2);
 
 std::string Describe(const CaptureSettings& s) {
   const std::string link = !s.tcp.empty() ? "TCP " + s.tcp + ":" + std::to_string(TcpPortValue(s.tcpPort))
@@ -125,6 +128,9 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   // Before any other thread starts, so that all of them leave the signals to it.
   SignalWatch signals([&](int) {
     stopping = true;
+    // A silent server must not hold up the stop; an answer on its way is
+    // still read, so that the server does not get that line again.
+    AbandonTransfers(kStopGrace);
     queue.Interrupt();
   });
   if (!signals.valid()) {
@@ -169,7 +175,10 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   // Link notifications are handled while an upload waits for the server,
   // as the window does: a silent server must not hold up the exchange,
   // whose buffer is small. Each line is journaled as it completes.
-  PendingEventsScope events([&] { queue.DispatchPending(); });
+  PendingEventsScope events([&] {
+    queue.DispatchPending();
+    view.FlushDue();
+  });
 
   run.ButtonStartStop();
   if (!run.IsStarted()) {
@@ -191,6 +200,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
       nextRetry = Clock::now() + period;
       continue;
     }
+    view.Flush();
     const auto wake = std::min(nextRetry, manager.NextKeepAlive());
     queue.WaitAndDispatch(std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero())));
   }

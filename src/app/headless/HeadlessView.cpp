@@ -67,7 +67,27 @@ void WriteLine(std::FILE* to, const std::string& text) {
 
 }  // namespace
 
-void HeadlessView::Say(const std::string& text) { WriteLine(out_, text); }
+// Held "uploaded" lines wait at most this long (or until any other line,
+// the end of the pass, or a turn of the events during an upload).
+constexpr auto kHoldOutput = std::chrono::milliseconds(20);
+
+void HeadlessView::Say(const std::string& text) {
+  Flush();
+  WriteLine(out_, text);
+  lastWrite_ = std::chrono::steady_clock::now();
+}
+
+void HeadlessView::FlushDue() {
+  if (std::chrono::steady_clock::now() - lastWrite_ >= kHoldOutput) Flush();
+}
+
+void HeadlessView::Flush() {
+  if (heldOut_.empty()) return;
+  std::fwrite(heldOut_.data(), 1, heldOut_.size(), out_);
+  std::fflush(out_);
+  heldOut_.clear();
+  lastWrite_ = std::chrono::steady_clock::now();
+}
 
 void HeadlessView::ErrorBox(const std::string& text) {
   errorShown_ = true;
@@ -96,7 +116,8 @@ void HeadlessView::LineQueued(const std::string& line, bool) {
 
 void HeadlessView::UploadAccepted(const std::string& line) {
   passActivity_ = true;
-  Say("uploaded: ID " + std::to_string(storedId_ ? storedId_() : 0) + ": " + PrintableLine(line));
+  heldOut_ += "uploaded: ID " + std::to_string(storedId_ ? storedId_() : 0) + ": " + PrintableLine(line) + "\n";
+  FlushDue();
 }
 
 void HeadlessView::UploadFailed(const std::string& line, const std::string& report) {

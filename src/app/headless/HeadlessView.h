@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -24,6 +25,11 @@ class HeadlessView : public CaptureView, public PendingLineObserver {
   void SetStoredIdSource(std::function<int64_t()> source) { storedId_ = std::move(source); }
   // A line of our own on standard output.
   void Say(const std::string& text);
+  ~HeadlessView() { Flush(); }
+  // Writes out the "uploaded" lines held back (see UploadAccepted); FlushDue
+  // only when they have waited long enough.
+  void Flush();
+  void FlushDue();
   bool ErrorShown() const { return errorShown_; }
   // Names the program in its own lines on standard error.
   void SetProgramName(std::string name) { program_ = std::move(name); }
@@ -60,6 +66,10 @@ class HeadlessView : public CaptureView, public PendingLineObserver {
   // after every quiet retry tick.
   bool passActivity_ = false;
   int lastPending_ = -1;
+  // "uploaded" lines of a fast drain, written together: one write (and one
+  // wake-up of whoever reads them) per batch rather than per line.
+  std::string heldOut_;
+  std::chrono::steady_clock::time_point lastWrite_{};
 };
 
 // 8-bit text from the exchange as one printable line: the bytes read as

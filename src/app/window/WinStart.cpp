@@ -1,5 +1,7 @@
 #include "WinStart.h"
 
+#include "Http.h"
+
 #include <QLabel>
 #include <QWidget>
 #include <optional>
@@ -61,6 +63,7 @@ WinStart::WinStart(Window* owner)
       sent_(std::make_unique<basSent>()),
       read_(std::make_unique<basRead>(OpenJournal())) {
   read_->SetUploader(sent_.get());
+  ResumeTransfers();  // a window before this one may have abandoned them
   BuildControls();
   SetCaption(Ret_Build());
   SetQuitOnClose(true);
@@ -186,6 +189,10 @@ void WinStart::LoadSettings(const CaptureSettings& saved) {
 
 void WinStart::Close() {
   KillTimer(Capture::kRetryTimerId);
+  // Closing the main window ends the program: an upload stuck on a silent
+  // server must not keep it a minute longer (an answer on its way is still
+  // read, so that the server does not get that line again).
+  if (read_->lOnProcess()) AbandonTransfers(std::chrono::seconds(2));
   capture_->CloseConnect();
   // Lines the journal would not take go with the program: not unseen.
   if (!capture_->StoreLinesInHand()) {

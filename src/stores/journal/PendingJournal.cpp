@@ -37,7 +37,24 @@ std::unique_ptr<PendingJournal> PendingJournal::Open(const std::filesystem::path
 
 PendingJournal::PendingJournal(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
 
-PendingJournal::~PendingJournal() { sqlite3_close_v2(db_); }
+PendingJournal::~PendingJournal() {
+  for (sqlite3_stmt* st : {deleteOne_, syncNormal_, syncFull_}) sqlite3_finalize(st);
+  sqlite3_close_v2(db_);
+}
+
+bool PendingJournal::Step(sqlite3_stmt*& kept, const char* sql, int64_t id) {
+  if (!kept && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(kept);
+    kept = nullptr;
+    return Fail();
+  }
+  if (id != 0 && sqlite3_bind_int64(kept, 1, id) != SQLITE_OK) return Fail();
+  const int rc = sqlite3_step(kept);
+  const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW || Fail();
+  // Reset at once: a kept statement must hold no lock between calls.
+  sqlite3_reset(kept);
+  return ok;
+}
 
 bool PendingJournal::Exec(const char* sql) {
   char* msg = nullptr;
@@ -105,11 +122,7 @@ bool PendingJournal::Remove(const std::vector<int64_t>& ids) {
   return false;
 }
 
-bool PendingJournal::DeleteOne(int64_t id) {
-  Statement st(db_, "DELETE FROM pending WHERE id=?");
-  st.Bind(1, id);
-  return st.Step() == SQLITE_DONE || Fail();
-}
+bool PendingJournal::DeleteOne(int64_t id) { return Step(deleteOne_, "DELETE FROM pending WHERE id=?", id); }
 
 bool PendingJournal::RemoveGrouped(int64_t id) {
   const auto now = std::chrono::steady_clock::now();
@@ -121,12 +134,12 @@ bool PendingJournal::RemoveGrouped(int64_t id) {
   }
   // In WAL mode NORMAL commits without flushing the log; the next FULL
   // commit flushes it, with every frame written before.
-  if (!Exec("PRAGMA synchronous=NORMAL")) return false;
+  if (!Step(syncNormal_, "PRAGMA synchronous=NORMAL")) return false;
   const bool ok = DeleteOne(id);
   if (ok && unflushed_++ == 0) oldestUnflushed_ = now;
   const std::string why = lastError_;
   const int os = lastOsError_;
-  if (!Exec("PRAGMA synchronous=FULL")) return false;
+  if (!Step(syncFull_, "PRAGMA synchronous=FULL")) return false;
   if (!ok) {
     lastError_ = why;
     lastOsError_ = os;

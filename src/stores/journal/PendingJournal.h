@@ -7,6 +7,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kx {
 
@@ -66,10 +67,16 @@ class PendingJournal {
   bool Exec(const char* sql);
   bool Fail();  // records the connection's failure; always false
   bool DeleteOne(int64_t id);
+  // Runs a statement prepared once and kept (the drain path would otherwise
+  // parse the same SQL for every line); `id` is bound when not 0.
+  bool Step(sqlite3_stmt*& kept, const char* sql, int64_t id = 0);
   // Any durable commit flushes the removals written before it.
   void Flushed() { unflushed_ = 0; }
 
   sqlite3* db_;
+  sqlite3_stmt* deleteOne_ = nullptr;
+  sqlite3_stmt* syncNormal_ = nullptr;
+  sqlite3_stmt* syncFull_ = nullptr;
   std::filesystem::path file_;
   mutable std::string lastError_;
   int lastOsError_ = 0;

@@ -37,9 +37,14 @@ basSent::basSent()
                    {"DURASI_DTK", FieldType::Number, 10, 0},
                    {"BIAYA", FieldType::Number, 15, 4}}) {}
 
+basSent::~basSent() = default;
+
+void basSent::PassEnded() { http_.reset(); }
+
 bool basSent::SendData(const std::string& line, std::string* report) {
   std::string text;
   bool accepted = Upload(line, text) == Outcome::Accepted;
+  PassEnded();
   if (report) *report = std::move(text);
   return accepted;
 }
@@ -50,21 +55,14 @@ LineUploader::Outcome basSent::Upload(const std::string& line, std::string& repo
   const std::string value = Trim(line);
   if (value.empty() || address.empty()) return Outcome::Skipped;
 
-  std::string answer;
-  HttpOutcome delivery;
-  long status;
-  std::string why;
-  {
-    // A fresh client per line: nothing of one upload reaches the next.
-    cHttpFormData http(kAgent);
-    http.DataReset();
-    http.DataAdd(kFormField, value);
-    answer = http.GetDocument(address, kScript);
-    http.CloseRemote();
-    delivery = http.LastOutcome();
-    status = http.LastStatus();
-    why = FailureHeadline(delivery, status, http.ErrorDetail(), http.RemoteAddress());
-  }
+  if (!http_) http_ = std::make_unique<cHttpFormData>(kAgent);
+  cHttpFormData& http = *http_;
+  http.DataReset();
+  http.DataAdd(kFormField, value);
+  std::string answer = http.GetDocument(address, kScript);
+  const HttpOutcome delivery = http.LastOutcome();
+  const long status = http.LastStatus();
+  const std::string why = FailureHeadline(delivery, status, http.ErrorDetail(), http.RemoteAddress());
 
   JSONParser parser;
   parser.LoadFromString(answer);
@@ -77,6 +75,9 @@ LineUploader::Outcome basSent::Upload(const std::string& line, std::string& repo
     if (!record) reason = kNotAnObject;
   }
   if (!why.empty() || !reason.empty()) {
+    // After a failure the next line starts afresh: nothing of a broken
+    // connection or a confused server is used again.
+    http_.reset();
     // What went wrong on the way comes first; the parser's word follows.
     if (!why.empty()) reason = reason.empty() ? why : why + "\r\n" + reason;
     report = UploadFailureReport(reason, answer);

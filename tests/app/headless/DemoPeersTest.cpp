@@ -1,6 +1,12 @@
 // The demo's peers keep the contract Kx-PABX is built against: the exchange's
 // SMDR login and polling, and the upload server's answer to a call line.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <fstream>
 #include <set>
@@ -55,6 +61,63 @@ TEST(DemoPeers, ServerAnswersACallLineWithItsRecord) {
   std::stringstream text;
   text << log.rdbuf();
   EXPECT_EQ(text.str(), "1\t" + call + "\n");
+}
+
+// One raw request: whether the connection was taken, and all that came
+// back before the server closed it or `wait` passed.
+std::pair<bool, std::string> RawPost(uint16_t port, const std::string& line, std::chrono::milliseconds wait) {
+  const std::string body = "--XyZ\r\nContent-Disposition: form-data; name=\"BACA\"\r\n\r\n" + line + "\r\n--XyZ--\r\n";
+  const std::string request = "POST /_uploadrec.php HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=XyZ\r\n"
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(port);
+  timeval tv{0, static_cast<suseconds_t>(wait.count() * 1000)};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::pair<bool, std::string> result{false, {}};
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    result.first = true;
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) result.second.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return result;
+}
+
+TEST(DemoPeers, ServerFaultsRefuseAnswer503BlackHoleAndGoDown) {
+  using Fault = demo::UploadEndpoint::Fault;
+  demo::UploadEndpoint server(0);
+  const std::string call = "31/05/24 01:05PM 201   01  0812345678901            00:01'05\"      2200";
+  const auto post = [&] { return RawPost(server.Port(), call, 400ms); };
+
+  server.SetFault(Fault::Refuse);
+  EXPECT_TRUE(post().second.ends_with("\r\n\r\nERROR: server down for maintenance")) << post().second;
+  server.SetFault(Fault::Unavailable);
+  const auto unavailable = post().second;
+  EXPECT_TRUE(unavailable.starts_with("HTTP/1.0 503 Service Unavailable\r\n")) << unavailable;
+  EXPECT_TRUE(unavailable.ends_with("\r\n\r\n{\"error\":\"service unavailable\",\"retry\":5}")) << unavailable;
+  server.SetFault(Fault::BlackHole);
+  EXPECT_EQ(post(), std::make_pair(true, std::string()));
+  server.SetFault(Fault::Down);
+  bool refused = false;
+  for (int i = 0; i < 50 && !refused; ++i) {
+    refused = !post().first;
+    if (!refused) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(refused) << "the port still takes connections";
+  EXPECT_TRUE(server.StoredRecords().empty());
+
+  server.SetFault(Fault::None);
+  std::string answer;
+  for (int i = 0; i < 50 && answer.empty(); ++i) {
+    answer = post().second;
+    if (answer.empty()) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(answer.ends_with("\"Biaya\":2200}")) << answer;
+  EXPECT_EQ(server.StoredRecords().size(), 1u);
 }
 
 TEST(DemoPeers, InventedCallsReadBackAndNeverRepeat) {

@@ -71,6 +71,54 @@ TEST_F(HeadlessUpload, SilentServerDoesNotHoldUpTheExchange) {
   }
 }
 
+// A stop while the upload waits for a silent server ends the program at
+// once, not after the request's minute: the transfer is abandoned, the
+// line stays in the journal without a failure of its own, and the next run
+// delivers it once.
+TEST_F(HeadlessUpload, StopDuringASilentUploadKeepsTheLineForTheNextRun) {
+  int logins = 0;
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    test::TempHome fresh;
+    {
+      test::TestHttpServer silent({.behaviour = HttpReply::Behaviour::NeverAnswer, .body = {}});
+      auto child = Start(silent.Address(), kService);
+      ASSERT_TRUE(exchange.WaitForLogins(++logins)) << child.Err();
+      ASSERT_TRUE(exchange.SendLine(Line(0)));
+      ASSERT_TRUE(silent.WaitForRequests(1, 10s)) << child.Err();
+      child.Signal(signal);
+      // Far below the request's own time-out; a child still waiting is killed.
+      EXPECT_EQ(test::DescribeStatus(child.Wait(10s)), "exit 0") << child.Err();
+      EXPECT_TRUE(Has(child.OutLines(), std::string("stopped by ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT") +
+                                            ", pending: 1"));
+      auto journal = PendingJournal::Open(PendingJournal::DefaultPath());
+      ASSERT_TRUE(journal);
+      const auto left = journal->Load();
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(left[0].line, Line(0));
+      EXPECT_EQ(left[0].lastError, "");
+    }
+    exchange.Drop();
+    test::TestHttpServer good({.body = R"({"ID":9,"Tanggal":"2024-05-31","Jam":"10:00","Ext":"201"})"});
+    auto again = Start(good.Address(), kService);
+    ASSERT_TRUE(exchange.WaitForLogins(++logins)) << again.Err();
+    ASSERT_TRUE(again.WaitForOutput([&](const auto& lines) { return Has(lines, "pending: 0"); }, 10s))
+        << again.Err() << [&] {
+             std::string out;
+             for (const auto& l : again.OutLines()) out += l + "\n";
+             return out;
+           }();
+    again.Signal(SIGTERM);
+    EXPECT_EQ(test::DescribeStatus(again.Wait()), "exit 0");
+    const auto requests = good.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [&](const std::string& r) { return r.find(Line(0)) != std::string::npos; }),
+              1);
+    EXPECT_TRUE(Journal().empty());
+    exchange.Drop();
+  }
+}
+
 // Each failure is told with its reason and the server's address, and the
 // line stays pending.
 TEST_F(HeadlessUpload, FailuresTellTheReasonAndTheAddress) {

@@ -170,6 +170,44 @@ TEST_F(WinStartCapture, AWaitingUploadDoesNotHoldUpTheExchange) {
   EXPECT_TRUE(settled) << w.ReadStore().PendingCount() << " pending, " << slow.RequestCount() << " requests";
 }
 
+// Closing the window while an upload waits for a server that never answers
+// ends the upload within seconds, not after its minute; the line stays in
+// the journal for the next start.
+TEST_F(WinStartCapture, ClosingDuringASilentUploadDoesNotWaitForIt) {
+  struct Hook {
+    std::function<void()> previous = SetPendingEventsHook([] { ProcessPendingEvents(); });
+    ~Hook() { SetPendingEventsHook(previous); }
+  } hook;
+  test::TestHttpServer silent({.behaviour = test::HttpReply::Behaviour::NeverAnswer, .body = {}});
+  test::ExchangeStandIn exchange("QWKTNZR");
+  KxRegWriteString("Setting", "TCP", "127.0.0.1");
+  KxRegWriteWord("Setting", "TCPPort", exchange.Port());
+  KxRegWriteString("Setting", "Http", silent.Address());
+  WinStart& w = Open();
+  w.ButtonStartStop();
+  ASSERT_TRUE(w.IsStarted());
+  ASSERT_TRUE(exchange.WaitForLogins(1));
+  const std::string line = "31/05/24 10:00 201 01 0215551234 00:01:05";
+  ASSERT_TRUE(exchange.SendLine(line));
+  // The close comes from the events the waiting upload lets run.
+  bool closed = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (closed || silent.RequestCount() == 0 || !w.ReadStore().lOnProcess()) return;
+    closed = true;
+    w.Close();
+  });
+  closer.start(10);
+  EXPECT_TRUE(WaitFor([&] { return closed && !w.ReadStore().lOnProcess(); }, 15s));
+  EXPECT_EQ(silent.RequestCount(), 1u);
+  const auto entries = PendingJournal::Open(PendingJournal::DefaultPath())->Load();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].line, line);
+  // Ended by the close, not by the request's time-out.
+  EXPECT_NE(entries[0].lastError.find("abandoned: the program is stopping"), std::string::npos)
+      << entries[0].lastError;
+}
+
 TEST_F(WinStartCapture, ClosingWhileCaptureRunsClosesTheLinkFirst) {
   WinStart& w = Open();
   w.ButtonStartStop();

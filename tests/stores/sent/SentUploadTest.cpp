@@ -33,6 +33,35 @@ class SentUpload : public ::testing::Test {
   basSent sent;
 };
 
+// One client serves the lines of a pass: failures in between (the
+// connection reset, an error status) leave nothing behind for the next
+// line, and each request carries its own line only.
+TEST_F(SentUpload, LinesOfOnePassEachGoAloneThroughFailuresInBetween) {
+  const std::string record = R"({"ID":5,"Jam":"08:15"})";
+  TestHttpServer server({.body = record});
+  sent.cHttpLokasi = server.Address();
+  const struct {
+    HttpReply reply;
+    Outcome outcome;
+  } steps[] = {
+      {{.body = record}, Outcome::Accepted},
+      {{.behaviour = HttpReply::Behaviour::Reset, .body = {}}, Outcome::NoAnswer},
+      {{.body = record}, Outcome::Accepted},
+      {{.status = 503, .reason = "Service Unavailable", .body = record}, Outcome::Refused},
+      {{.body = record}, Outcome::Accepted},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    server.SetReply(steps[i].reply);
+    const std::string line = "31/05/24 08:1" + std::to_string(i) + " 201 01 1234 00:01:05";
+    std::string report;
+    EXPECT_EQ(sent.Upload(line, report), steps[i].outcome) << i << report;
+    ASSERT_EQ(server.RequestCount(), i + 1);
+    EXPECT_EQ(test::RequestBody(server.Requests()[i]), test::FormBody(line)) << i;
+  }
+  sent.PassEnded();
+  EXPECT_EQ(sent.LastRec(), 3);
+}
+
 TEST_F(SentUpload, PostsTheLineWithoutSurroundingBlanksAndBytesUnchanged) {
   TestHttpServer server({.body = "{}"});
   struct Case {
