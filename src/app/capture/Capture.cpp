@@ -255,7 +255,11 @@ bool Capture::LineComplete() {
   std::string line;
   line.swap(cReadLine);
   view_.SetStatusText(IdleStatus());
-  if (IsBlank(line) || line.size() < static_cast<std::size_t>(kMinLineLength)) return false;
+  if (IsBlank(line)) return false;
+  if (line.size() < static_cast<std::size_t>(kMinLineLength)) {
+    view_.LineTooShort(line);
+    return false;
+  }
   if (FilterRejects(aFilterRead, line)) {
     view_.LineRejected(line);
     return false;

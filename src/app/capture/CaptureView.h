@@ -32,6 +32,8 @@ class CaptureView {
 
   // Events a headless run reports; a window has no use for them.
   virtual void LineRejected(const std::string& /*line*/) {}
+  // A line with text but too short to be a call record: not stored, but told.
+  virtual void LineTooShort(const std::string& /*line*/) {}
   // `systemError` is the errno behind a loss or a failed connect, or 0.
   virtual void LinkStatus(TcpStatus /*status*/, int /*systemError*/) {}
   // What the exchange answered to a login (8-bit text without its line end).

@@ -95,6 +95,7 @@ void HeadlessView::ErrorBox(const std::string& text) {
 }
 
 void HeadlessView::LineRejected(const std::string& line) { Say("rejected: " + PrintableLine(line)); }
+void HeadlessView::LineTooShort(const std::string& line) { Say("too short: " + PrintableLine(line)); }
 
 void HeadlessView::LinkStatus(TcpStatus status, int systemError) {
   Say("link: " + LinkStatusText(status, systemError));

@@ -45,6 +45,7 @@ class HeadlessView : public CaptureView, public PendingLineObserver {
   void ShowErrorInfo(const std::string&, bool) override {}
   void EditFilter(std::vector<std::string>&) override {}
   void LineRejected(const std::string& line) override;
+  void LineTooShort(const std::string& line) override;
   void LinkStatus(TcpStatus status, int systemError) override;
   void LoginAnswer(const std::string& text) override;
   bool JournalRefused(const std::string& text, const std::string& file, int systemError) override;

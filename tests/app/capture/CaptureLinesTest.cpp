@@ -49,6 +49,13 @@ TEST(CaptureLines, CutsAtEveryLineEndAcrossChunks) {
   }
 }
 
+TEST(CaptureLines, ShortLinesAreToldNotStoredAndBlankOnesAreNot) {
+  Rig rig;
+  rig.capture.ProcessText("\r\n   \r\n" + k18 + "\r\nX\x01\r\n" + k19 + "\r\n");
+  EXPECT_EQ(rig.Stored(), std::vector<std::string>{k19});
+  EXPECT_EQ(rig.view.tooShort, (std::vector<std::string>{k18, "X\x01"}));
+}
+
 TEST(CaptureLines, RejectListDropsHeadersAndSeparators) {
   Rig rig;
   rig.capture.aFilterRead = {"INCOMING", "DATE", "-------------"};

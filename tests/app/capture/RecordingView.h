@@ -31,6 +31,7 @@ class RecordingView : public CaptureView {
   }
   void EditFilter(std::vector<std::string>& list) override { list = filterAfterEdit; }
   void LineRejected(const std::string& line) override { rejected.push_back(line); }
+  void LineTooShort(const std::string& line) override { tooShort.push_back(line); }
   void LinkStatus(TcpStatus status, int err) override {
     linkStatus.push_back(TcpStatusText(status) + (err ? " " + std::to_string(err) : std::string()));
   }
@@ -44,7 +45,7 @@ class RecordingView : public CaptureView {
   std::string caption = "Start", statusByte, statusText, errorInfo;
   bool settingsEnabled = true, deleteEnabled = false, answer = false, keepWaiting = true;
   Focus focus = Focus::Port;
-  std::vector<std::string> errors, questions, rejected, linkStatus, filterAfterEdit, statusTexts, loginAnswers,
+  std::vector<std::string> errors, questions, rejected, tooShort, linkStatus, filterAfterEdit, statusTexts, loginAnswers,
       journalNotices;
 };
 

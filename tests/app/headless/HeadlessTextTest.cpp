@@ -50,12 +50,14 @@ TEST(HeadlessText, PendingCountFollowsPassesThatDidSomething) {
   view.PassEnded(1);
   view.PassEnded(1);  // nothing tried
   view.LineRejected("  DATE  TIME");
+  view.LineTooShort("P.01\x02");
   view.LinkStatus(TcpStatus::Connected, 0);
   view.LoginAnswer("SMDR OK \x01");
   std::fclose(out);
   EXPECT_EQ(std::string(text, size),
             "pending: 0\naccepted: line one\nuploaded: ID 42: line one\npending: 0\n"
-            "upload failed: ERROR: busy: line two\npending: 1\nrejected:   DATE  TIME\nlink: connected\n"
+            "upload failed: ERROR: busy: line two\npending: 1\nrejected:   DATE  TIME\ntoo short: P.01\\x02\n"
+            "link: connected\n"
             "login answer: SMDR OK \\x01\n");
   std::free(text);
 }
