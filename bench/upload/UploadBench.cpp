@@ -7,6 +7,7 @@
 //   upload_bench [lines]     (10000 when not given)
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,16 @@
 
 using kx::bench::Clock;
 using kx::bench::Seconds;
+
+namespace {
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -39,8 +50,11 @@ int main(int argc, char** argv) {
   read.SetUploader(&sent);
 
   auto start = Clock::now();
+  const double cpuBefore = ThreadCpuSeconds();
   read.SendData();
   const double passSecs = Seconds(Clock::now() - start);
+  // This thread's own time: steadier than the wall clock on a busy machine.
+  const double passCpu = ThreadCpuSeconds() - cpuBefore;
   const auto requests = server.TakeRequests();
   if (read.LastRec() != 0 || static_cast<int>(requests.size()) != lines) {
     std::printf("upload pass: %d of %d lines still pending, %zu requests seen\n", read.LastRec(), lines,
@@ -63,6 +77,7 @@ int main(int argc, char** argv) {
               passSecs, passRate, 1e6 * passSecs / lines);
   std::printf("bare sockets, same requests:               %d lines in %.3f s = %.0f lines/s (%.1f us/line)\n", lines,
               rawSecs, rawRate, 1e6 * rawSecs / lines);
+  std::printf("processor time of the pass: %.1f us/line\n", 1e6 * passCpu / lines);
   std::printf("ratio bare/pass: %.2f; records kept: %d (newest ID %lld)\n", rawRate / passRate, sent.LastRec(),
               static_cast<long long>(sent.LastStoredId()));
   return 0;

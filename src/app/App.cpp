@@ -5,6 +5,7 @@
 #include "Boxes.h"
 #include "ErrorHandler.h"
 #include "EventLoop.h"
+#include "HomeLock.h"
 #include "KxReg.h"
 #include "PendingEvents.h"
 #include "Paths.h"
@@ -24,7 +25,7 @@ App::~App() {
 }
 
 int App::Start(const std::string& commandTail) {
-  if (!StartInit()) return 1;
+  if (!StartInit() || !TakeHome()) return 1;
   Initialize();
   OpenMainWindow(commandTail);
   return RunEventLoop();
@@ -34,6 +35,13 @@ bool App::StartInit() {
   const LocationVerdict verdict = CheckProgramLocation(ProgramDir());
   if (!verdict.message.empty()) ErrorBox(nullptr, verdict.message);
   return verdict.allowed;
+}
+
+bool App::TakeHome() {
+  std::string why;
+  home_ = HomeLock::Take(why);
+  if (!home_) ErrorBox(nullptr, "Kx-PABX: " + why);
+  return home_ != nullptr;
 }
 
 void App::Initialize() {

@@ -4,6 +4,7 @@
 
 namespace kx {
 
+class HomeLock;
 class SplashScreen;
 class WinStart;
 
@@ -20,12 +21,16 @@ class App {
 
   // All of start-up and the event loop. `commandTail` is the text after the
   // program path (CommandTail). Returns the exit status: 1 when the program
-  // may not run from where it is.
+  // may not run from where it is, or its settings directory cannot be made
+  // or is in use by another instance.
   int Start(const std::string& commandTail);
 
   // False, after telling the operator, when the program's directory is on
   // a network file system.
   bool StartInit();
+  // Makes and locks the settings directory; false, after telling the
+  // operator, when it cannot be made or another instance holds it.
+  bool TakeHome();
   // The splash, the formatting conventions, language, name, release and
   // the registry object.
   void Initialize();
@@ -36,6 +41,7 @@ class App {
   SplashScreen* Splash() const { return splash_.get(); }
 
  private:
+  std::unique_ptr<HomeLock> home_;
   std::unique_ptr<SplashScreen> splash_;
   std::unique_ptr<WinStart> main_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <system_error>
 
 namespace kx {
 
@@ -10,6 +11,12 @@ namespace kx {
 // ~/.config/kx-pabx (on Windows %LOCALAPPDATA%\Kx-PABX). The directory is
 // created (mode 0700) when missing; the result is empty when it cannot be.
 std::filesystem::path KxHome();
+
+// Where that directory is, made or not.
+std::filesystem::path KxHomePath();
+// Makes KxHomePath() (mode 0700) when missing; false with the reason in
+// `error` when it cannot be made.
+bool MakeKxHome(std::error_code& error);
 
 // Directory that holds the running program's executable.
 std::filesystem::path ProgramDir();

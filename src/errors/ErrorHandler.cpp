@@ -52,12 +52,25 @@ uint32_t OsCodeOf(const std::error_code& code) {
   std::quick_exit(status);
 }
 
-bool MyErrorHandler(const ErrorRecord& e) {
+bool AskRetry(const ErrorRecord& e) {
   const std::string crlf = "\r\n";
   if (e.SubCode == kSubCodeOpenFailed && e.CanRetry) {
     const std::string text = "Cannot open file : " + e.FileName + ", try again ?" + crlf + "Error Message: " +
                              e.Description + crlf + "DOS Error: " + OsErrorText(e.OsCode) + CallStack(0);
-    if (YesNoBox(nullptr, "Open failed", text)) return true;
+    return YesNoBox(nullptr, "Open failed", text);
+  }
+  if (e.SubCode == kSubCodeWriteProtected && e.CanRetry) {
+    const std::string text = "Write protected disk/diskette !!!" + crlf + e.FileName + crlf + "DOS Error: " +
+                             OsErrorText(e.OsCode) + crlf + "Try again ?";
+    return YesNoBox(nullptr, "Write protected", text);
+  }
+  return false;
+}
+
+bool MyErrorHandler(const ErrorRecord& e) {
+  const std::string crlf = "\r\n";
+  if (e.SubCode == kSubCodeOpenFailed && e.CanRetry) {
+    if (AskRetry(e)) return true;
     EndProgram();
   }
   if (e.SubCode == kSubCodeAssertion) {
@@ -69,9 +82,7 @@ bool MyErrorHandler(const ErrorRecord& e) {
     EndProgram();
   }
   if (e.SubCode == kSubCodeWriteProtected && e.CanRetry) {
-    const std::string text = "Write protected disk/diskette !!!" + crlf + e.FileName + crlf + "DOS Error: " +
-                             OsErrorText(e.OsCode) + crlf + "Try again ?";
-    if (YesNoBox(nullptr, "Write protected", text)) return true;
+    if (AskRetry(e)) return true;
     EndProgram();
   }
   MyErrorHandlerEx(&e, "", 0);

@@ -14,6 +14,10 @@ inline constexpr int kErrorExitStatus = 70;
 // skips that many frames of the caller's stack (the error handling's own
 // frames are always left out).
 [[noreturn]] void MyErrorHandlerEx(const ErrorRecord* error, const std::string& message, int level = 0);
+// The retry question of a file error the operator may mend (a file that
+// cannot be opened or written, a write-protected medium): true for Yes.
+// Other records get no question: false.
+bool AskRetry(const ErrorRecord& e);
 // The program's own stop on an impossible condition.
 [[noreturn]] void SystemError(const std::string& message, int level = 0);
 // Builds and shows the report box (standard error without a display);

@@ -114,7 +114,7 @@ std::string LineSocket::GetLine() {
       pending_.erase(0, end);
       return line;
     }
-    if (!Alive()) break;
+    if (!Alive() || (end == std::string::npos && pending_.size() >= kMaxUnfinishedLine)) break;
     char buf[4096];
     const ssize_t n = RetryOnSignal([&] { return ::recv(fd_.get(), buf, sizeof buf, 0); });
     if (n > 0) {
@@ -135,7 +135,10 @@ std::string LineSocket::GetLine() {
       cancelled_ = true;
       return {};
     }
-    if (w == WaitResult::Timeout) break;
+    if (w == WaitResult::Timeout) {
+      if (end == std::string::npos) return {};  // its end is still to come
+      break;
+    }
     if (w == WaitResult::Error) {
       Broke(errno);
       break;

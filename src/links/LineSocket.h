@@ -24,9 +24,11 @@ class LineSocket {
   // Sends `text` as given (no line end is added). Returns the bytes sent:
   // 0 when nothing could be sent, less than the size on a failure halfway.
   std::size_t SendLine(std::string_view text);
-  // The next line with the CR and LF that closed it. Text without a line end
-  // is returned as it stands when the time-out ends the wait or the peer
-  // closes; nothing at all gives an empty string.
+  // The next line with the CR and LF that closed it; an empty string when
+  // none was completed within the time-out. The bytes of an unfinished line
+  // are kept for the next call (an exchange may pause mid-line); they are
+  // returned as they stand only when the connection ends or they reach
+  // kMaxUnfinishedLine.
   std::string GetLine();
   void Close();
 
@@ -48,6 +50,10 @@ class LineSocket {
   bool cancelled_ = false;
   int error_ = 0;
 };
+
+// An unfinished line this long is handed over without waiting for its end,
+// so a stream without line ends cannot grow memory.
+inline constexpr std::size_t kMaxUnfinishedLine = 4096;
 
 // Keep-alive timing applied by Connect, in seconds.
 inline constexpr int kKeepIdle = 15;

@@ -13,6 +13,9 @@ inline constexpr uint32_t WM_TIMER = 0x0113;
 // lParam the system's error number behind a loss or a failed connect (or 0),
 // or for Retrying the pause in milliseconds before the next connect.
 inline constexpr uint32_t WM_TCPSTATUS = 0x84E3;  // WM_APP + 0x04E3
+// Optional, sent by the TCP link when asked to: the exchange's answer to the
+// login (in gpTCPBuffer while handled), which is not a call record.
+inline constexpr uint32_t WM_TCPLOGIN = 0x84E4;  // WM_APP + 0x04E4
 
 enum class TcpStatus : uintptr_t { Connected = 1, ConnectionLost = 2, ConnectFailed = 3, Retrying = 4 };
 
@@ -40,8 +43,9 @@ class LinkOwner {
   virtual long Outstanding(uint32_t /*msg*/) const { return -1; }
 };
 
-// The text of the TCP hand-off being handled, zero-terminated; null outside
-// a handler. Only the owner's thread reads it.
-extern const char* gpTCPBuffer;
+// The text of the TCP hand-off being handled, with its length (a NUL from
+// the exchange is data); null outside a handler. Only the owner's thread
+// reads it.
+extern const std::string* gpTCPBuffer;
 
 }  // namespace kx

@@ -8,7 +8,7 @@
 
 namespace kx {
 
-const char* gpTCPBuffer = nullptr;
+const std::string* gpTCPBuffer = nullptr;
 
 namespace {
 
@@ -124,7 +124,7 @@ std::size_t NotifyQueue::DispatchPending() {
     struct Finish {
       Impl& q;
       Entry& e;
-      const char* saved;
+      const std::string* saved;
       ~Finish() {
         gpTCPBuffer = saved;
         {
@@ -135,7 +135,7 @@ std::size_t NotifyQueue::DispatchPending() {
         q.finished.notify_all();
       }
     } finish{q, *e, gpTCPBuffer};
-    gpTCPBuffer = e->hasText ? e->text.c_str() : nullptr;
+    gpTCPBuffer = e->hasText ? &e->text : nullptr;
     if (q.handler) q.handler(e->msg, e->wParam, e->lParam);
     ++handled;
   }

@@ -45,4 +45,9 @@ class Port {
   std::string errorDesc_;
 };
 
+// The port's failure text, then on a line of its own the system's reason and,
+// where one helps, what to do about it ("Permission denied: add the user to
+// the dialout group").
+std::string PortErrorText(const Port& port);
+
 }  // namespace kx

@@ -67,6 +67,8 @@ void TCPSocket::StartListen() {
   lRunning_ = w.lAlive;
 }
 
+void TCPSocket::Hold(bool hold) { watch_->lHold = hold; }
+
 bool TCPSocket::DisableEvents() {
   if (hThread_.joinable()) {
     watch_->lStop = true;

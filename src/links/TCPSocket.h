@@ -43,6 +43,9 @@ class TCPSocket {
   bool DisableEvents();
   void WaitThreadExit();
   bool IsRunning() const { return lRunning_; }
+  // While held the worker asks the exchange for no further line (it still
+  // hands over one already on its way); any thread.
+  void Hold(bool hold);
 
  private:
   bool lRunning_ = false;

@@ -35,8 +35,18 @@ struct Session {
       return false;
     }
     Status(w, TcpStatus::Connected, 0);
-    sock.GetLine();  // the exchange's answer to the login
+    // The exchange's answer to the login, shown but never taken for a call:
+    // an exchange that sends none would lose a record here on each login.
+    std::string answer = sock.GetLine();
+    if (w.lNotifyStatus && w.hWnd && !IsBlankLine(answer)) {
+      // Queued with its text, without waiting for the owner to read it.
+      static const std::atomic<bool> kNoWait{true};
+      w.hWnd->SendNotify(WM_TCPLOGIN, 0, 0, std::move(answer), kNoWait);
+    }
     while (!w.lStop && sock.Alive()) {
+      // While the owner cannot store a line, the exchange keeps it.
+      while (w.lHold && !w.lStop) WaitFd(w.wake.fd(), POLLIN, -1, DeadlineAfter(kHoldRecheck));
+      if (w.lStop) break;
       sock.SendLine("\r\n");
       std::string line = sock.GetLine();
       if (IsBlankLine(line)) continue;

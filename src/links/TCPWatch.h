@@ -23,8 +23,12 @@ struct TCPWatchInfo {
   std::atomic<uint32_t> lStarted{0};
   std::atomic<bool> lStop{false};  // also the abandon flag of a hand-off
   std::atomic<bool> lAlive{false};
+  std::atomic<bool> lHold{false};  // the owner cannot store more: no poll meanwhile
   WakeFd wake;  // signalled with lStop: ends every wait of the worker
 };
+
+// How often a held worker looks whether it may poll again.
+inline constexpr std::chrono::milliseconds kHoldRecheck{50};
 
 void TCPSocketWatchProc(TCPWatchInfo& info);
 

@@ -80,6 +80,22 @@ void basRead::AcceptLine(std::string_view text, bool upload) {
   if (upload) SendData();
 }
 
+bool basRead::TakeLine(std::string_view text) {
+  if (text.empty()) return true;
+  std::string line(text.substr(0, kLineWidth));
+  int64_t journalId = 0;
+  if (journal_ && !journal_->Add(line, journalId)) return false;
+  const bool held = onProcess_;  // a pass is suspended below us
+  if (held) {
+    held_.push_back({line, journalId});
+  } else {
+    Busy busy(onProcess_);
+    AppendLine(line, {}, journalId);
+  }
+  if (observer_) observer_->LineQueued(line, held);
+  return true;
+}
+
 void basRead::AppendLine(const std::string& line, const std::string& report, int64_t journalId) {
   Append();
   FieldPut("BACA", line);

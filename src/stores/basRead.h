@@ -44,6 +44,10 @@ class basRead : public RecordStore {
   // `upload`, a pass runs at once; during a pass it is held and appended
   // when the pass ends.
   void AcceptLine(std::string_view line, bool upload = true);
+  // As AcceptLine without the upload, but a journal that refuses the line is
+  // not asked about: false then, and the store keeps nothing of it (the
+  // caller holds the line and tries again later).
+  bool TakeLine(std::string_view line);
 
   // One upload pass over every pending line, oldest first, each tried once;
   // the accepted lines leave the store and the journal. Returns at once

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
 
 #include "App.h"
 #include "BoxScript.h"
+#include "HomeLock.h"
 #include "KxReg.h"
 #include "Paths.h"
 #include "Process.h"
@@ -99,6 +103,38 @@ TEST_F(AppStart, SplashGoesAfterAboutASecondWhileStartRuns) {
   EXPECT_GE(shownFor, 900ms);
   EXPECT_TRUE(w.IsVisible());
   EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// One program per settings directory, and the journal never lands anywhere
+// else: either refusal is a box naming the directory, and no window opens.
+TEST_F(AppStart, ASettingsDirectoryInUseOrUnmakeableIsRefused) {
+  SetFileSystemProbe([](const std::filesystem::path&) { return FileSystemInfo{FileSystemInfo::Status::Known, "ext4"}; });
+  {
+    std::string why;
+    const auto held = HomeLock::Take(why);  // another instance holds it
+    ASSERT_TRUE(held) << why;
+    App app;
+    EXPECT_EQ(app.Start("/START"), 1);
+    EXPECT_EQ(app.MainWindow(), nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Kx-PABX: the settings directory " + home.path().string() +
+                                         " is in use by another Kx-PABX (process " + std::to_string(::getpid()) + ")");
+  }
+  const std::filesystem::path blocker = home.path() / "a file";
+  std::ofstream(blocker) << "not a directory";
+  const std::filesystem::path dir = blocker / "kx-pabx";
+  ::setenv("KXPABX_HOME", dir.c_str(), 1);
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(home.path());
+  App app;
+  const int status = app.Start("/START");
+  std::filesystem::current_path(here);
+  ::setenv("KXPABX_HOME", home.path().c_str(), 1);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(app.MainWindow(), nullptr);
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_EQ(boxes.Shown()[1].text, "Kx-PABX: cannot make the settings directory " + dir.string() + ": Not a directory");
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "pending.db"));
 }
 
 TEST_F(AppStart, StartSwitchPressesStartWithItsChecks) {

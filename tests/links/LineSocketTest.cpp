@@ -49,15 +49,19 @@ TEST(LineSocket, LinesKeepTheirEndsAndALossIsSeen) {
   EXPECT_EQ(sock.SendLine("SMDR\r\n"), 6u);  // sent as given, nothing added
   EXPECT_EQ(peer.Receive(6), "SMDR\r\n");
 
-  peer.Send("one\r\ntwo\nthree\rfour\r\n\r\n  \xB0 five");
+  peer.Send(std::string_view("one\r\ntwo\nthree\rfour\r\n\r\n  \xB0 f\0ive ", 33));
   for (const char* expected : {"one\r\n", "two\n", "three\r", "four\r\n", "\r\n"}) EXPECT_EQ(sock.GetLine(), expected);
-  EXPECT_EQ(sock.GetLine(), "  \xB0 five");  // no line end came within the time-out
+  // A pause mid-line: nothing yet, the bytes so far wait for their line end.
+  EXPECT_EQ(sock.GetLine(), "");
   EXPECT_EQ(sock.GetLine(), "");
   EXPECT_TRUE(sock.Alive());
+  peer.Send(" and six\r\n");
+  EXPECT_EQ(sock.GetLine(), std::string("  \xB0 f\0ive  and six\r\n", 20));
 
-  peer.Send("last\r\n");
+  peer.Send("last\r\nunfinished");
   peer.Close();
   EXPECT_EQ(sock.GetLine(), "last\r\n");
+  EXPECT_EQ(sock.GetLine(), "unfinished");  // handed over when the link closes
   EXPECT_EQ(sock.GetLine(), "");
   EXPECT_FALSE(sock.Alive());
   EXPECT_EQ(sock.LastError(), EPIPE);

@@ -24,7 +24,7 @@ struct Seen {
 };
 
 std::optional<std::string> Buffer() {
-  return gpTCPBuffer ? std::optional<std::string>(gpTCPBuffer) : std::nullopt;
+  return gpTCPBuffer ? std::optional<std::string>(*gpTCPBuffer) : std::nullopt;
 }
 
 TEST(NotifyQueue, PostsArriveInOrderOnTheDispatchingThreadWithoutText) {
@@ -91,7 +91,7 @@ TEST(NotifyQueue, NestedDispatchHandlesEachOnceInOrderAndRestoresTheText) {
   std::vector<std::string> log;
   NotifyQueue* q = nullptr;
   NotifyQueue queue([&](uint32_t msg, uintptr_t w, intptr_t) {
-    log.push_back(std::to_string(w) + (gpTCPBuffer ? std::string(":") + gpTCPBuffer : ""));
+    log.push_back(std::to_string(w) + (gpTCPBuffer ? ":" + *gpTCPBuffer : std::string()));
     if (msg == WM_TCPDATA) {
       q->DispatchPending();  // a nested event loop inside the handler
       log.push_back("after:" + Buffer().value_or("null"));

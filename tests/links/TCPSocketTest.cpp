@@ -59,7 +59,7 @@ class TcpLink : public ::testing::Test {
 
   std::vector<Seen> seen;
   NotifyQueue queue{[this](uint32_t msg, uintptr_t w, intptr_t l) {
-    seen.push_back({msg, w, l, gpTCPBuffer ? std::optional<std::string>(gpTCPBuffer) : std::nullopt});
+    seen.push_back({msg, w, l, gpTCPBuffer ? std::optional<std::string>(*gpTCPBuffer) : std::nullopt});
     if (msg == WM_TCPDATA && stopInHandler) stopTook = TimeToStop();
   }};
   bool stopInHandler = false;
@@ -113,6 +113,35 @@ TEST_F(TcpLink, EachNonBlankLineIsOneHandOffShownThroughTheBuffer) {
       EXPECT_EQ(s.wParam, 0u);
       EXPECT_EQ(s.lParam, 0);
     }
+}
+
+// An exchange that pauses mid-line for longer than the receive time-out:
+// the line is handed over whole once its end comes, blanks at the pause kept.
+TEST_F(TcpLink, ALineSplitByAPauseIsHandedOverWhole) {
+  test::ExchangeStandIn exchange;
+  link.nTimeOut = 50ms;
+  Start(exchange);
+  ASSERT_TRUE(exchange.WaitForLogins(1));
+  ASSERT_TRUE(exchange.SendRaw("31/05/24 08:15 part one "));
+  ASSERT_TRUE(exchange.WaitForPolls(exchange.Polls() + 3));  // several time-outs went by
+  ASSERT_TRUE(exchange.SendRaw(" and part two\r\n"));
+  ASSERT_TRUE(DispatchUntil([&] { return Lines().size() == 1; }));
+  queue.WaitAndDispatch(100ms);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"31/05/24 08:15 part one  and part two\r\n"});
+}
+
+TEST_F(TcpLink, TheLoginAnswerIsHandedOverApart) {
+  test::ExchangeStandIn exchange;
+  exchange.SetLoginAnswer("SMDR OK\r\n");
+  Start(exchange);
+  ASSERT_TRUE(exchange.WaitForPolls(1));  // the worker does not wait for the owner
+  ASSERT_TRUE(exchange.SendLine("the first call"));
+  ASSERT_TRUE(DispatchUntil([&] { return Lines().size() == 1; }));
+  std::vector<std::string> answers;
+  for (const Seen& s : seen)
+    if (s.msg == WM_TCPLOGIN) answers.push_back(s.text.value_or("<no buffer>"));
+  EXPECT_EQ(answers, std::vector<std::string>{"SMDR OK\r\n"});
+  EXPECT_EQ(Lines(), std::vector<std::string>{"the first call\r\n"});
 }
 
 TEST_F(TcpLink, AnUnreachableExchangeIsTriedAgainAndNeverHandsOver) {
@@ -181,7 +210,8 @@ TEST_F(TcpLink, AStopDuringAHandOffLosesNothing) {
   test::ExchangeStandIn exchange;
   Start(exchange);
   ASSERT_TRUE(exchange.WaitForLogins(1));
-  ASSERT_TRUE(DispatchUntil([&] { return Count(TcpStatus::Connected) == 1; }));
+  // Connected, and the login answer taken out of the way.
+  ASSERT_TRUE(DispatchUntil([&] { return Count(TcpStatus::Connected) == 1 && seen.back().msg == WM_TCPLOGIN; }));
   ASSERT_TRUE(exchange.SendLine("in flight"));
   // The worker waits for the owner, who stops the link instead of handling it.
   ASSERT_TRUE(test::WaitUntil([&] { return queue.Pending() == 1; }));

@@ -36,7 +36,7 @@ TEST(WindowHandle, SentNotificationWaitsForDispatchWhichSeesItsText) {
   RecordingForm form(nullptr, Size{100, 50});
   std::string seen;
   form.onEvent = [&](const Event& e) {
-    if (e.msg == WM_TCPDATA && gpTCPBuffer) seen = gpTCPBuffer;
+    if (e.msg == WM_TCPDATA && gpTCPBuffer) seen = *gpTCPBuffer;
   };
   std::atomic<bool> abandon{false};
   std::atomic<int> result{-1};

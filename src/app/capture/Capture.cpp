@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ByteText.h"
+#include "ErrorHandler.h"
 #include "LinkOwner.h"
 #include "Process.h"
 #include "Serial.h"
@@ -77,13 +78,14 @@ void Capture::StartTcp(const CaptureSettings& s) {
   oTCPSocket->wPort = static_cast<uint16_t>(s.TcpPortNumber());
   oTCPSocket->cPassword = Trim(s.password);
   oTCPSocket->lNotifyStatus = true;
+  oTCPSocket->Hold(!inHand_.empty());
   if (!oTCPSocket->EnableEvents()) Stop();
 }
 
 void Capture::StartSerial(const CaptureSettings& s) {
   oSerial = std::make_unique<Serial>(&owner_);
   if (!oSerial->Open(s.port.value_or(""))) {
-    view_.ErrorBox(oSerial->ErrorDesc());
+    view_.ErrorBox(PortErrorText(*oSerial));
     Stop();
     return;
   }
@@ -93,7 +95,7 @@ void Capture::StartSerial(const CaptureSettings& s) {
   if (s.parity) oSerial->Parity(*s.parity);
   if (s.stopBits) oSerial->StopBits(*s.stopBits);
   if (!oSerial->SetProtocol()) {
-    view_.ErrorBox(oSerial->ErrorDesc());
+    view_.ErrorBox(PortErrorText(*oSerial));
     Stop();
     return;
   }
@@ -113,7 +115,15 @@ void Capture::CloseConnect() {
 
 bool Capture::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   if (msg == WM_TIMER && wParam == kRetryTimerId) {
-    if (!read_.lOnProcess()) read_.SendData();
+    if (!inHand_.empty() && !askingJournal_) {
+      if (StoreLinesInHand())
+        ReadSerial();  // what waited in the driver meanwhile
+      else
+        JournalNotice();
+    }
+    // A journal that refuses lines would refuse their removal after the
+    // upload too: no pass until it takes lines again.
+    if (!read_.lOnProcess() && inHand_.empty()) read_.SendData();
     return true;
   }
   if (msg == WM_COMMNOTIFY && wParam == 1) {
@@ -127,6 +137,12 @@ bool Capture::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   if (msg == WM_TCPSTATUS) {
     // A word posted just before Stop must not overwrite the stopped state.
     if (oTCPSocket) LinkStatus(static_cast<TcpStatus>(wParam), lParam);
+    return true;
+  }
+  if (msg == WM_TCPLOGIN) {
+    std::string answer = gpTCPBuffer ? *gpTCPBuffer : std::string();
+    while (!answer.empty() && (answer.back() == '\r' || answer.back() == '\n')) answer.pop_back();
+    view_.LoginAnswer(answer);
     return true;
   }
   return false;
@@ -150,23 +166,26 @@ void Capture::LinkStatus(TcpStatus status, intptr_t value) {
                           std::to_string((value + 999) / 1000) + " s");
       return;  // the service's log has no use for it
   }
-  view_.LinkStatus(TcpStatusText(status) + (value ? " (" + std::to_string(value) + ")" : std::string()));
+  view_.LinkStatus(status, static_cast<int>(value));
 }
 
 void Capture::ReadSerial() {
-  // The serial link repeats its notification while bytes wait unread.
-  if (lReading || !oSerial) return;
+  // The serial link repeats its notification while bytes wait unread; while
+  // lines are in hand they wait there, and the port's flow control and the
+  // exchange's buffer hold the rest.
+  if (lReading || !oSerial || !inHand_.empty()) return;
   lReading = true;
   const std::string text = oSerial->Read(30);
   view_.SetStatusByte(std::to_string(text.size()));
   const bool accepted = CutLines(text);
   lReading = false;
+  JournalNotice();
   Upload(accepted);
 }
 
 void Capture::ReadTCP() {
   // The buffer lives only while this notification is handled: copy it.
-  std::string chunk = Trim(gpTCPBuffer ? std::string_view(gpTCPBuffer) : std::string_view());
+  std::string chunk = Trim(gpTCPBuffer ? std::string_view(*gpTCPBuffer) : std::string_view());
   if (lReading) {
     heldChunks_.push_back(std::move(chunk));
     return;
@@ -181,14 +200,19 @@ void Capture::ReadTCP() {
     accepted = CutLines(next) || accepted;
   }
   lReading = false;
+  JournalNotice();
   Upload(accepted);
 }
 
-void Capture::ProcessText(std::string_view text) { Upload(CutLines(text)); }
+void Capture::ProcessText(std::string_view text) {
+  const bool accepted = CutLines(text);
+  JournalNotice();
+  Upload(accepted);
+}
 
 void Capture::Upload(bool accepted) {
   // Inside a running pass this returns at once; the held lines follow it.
-  if (accepted) read_.SendData();
+  if (accepted && inHand_.empty()) read_.SendData();
 }
 
 bool Capture::CutLines(std::string_view text) {
@@ -217,9 +241,67 @@ bool Capture::LineComplete() {
     return false;
   }
   // On disk before the next character is looked at; appended now, or after
-  // the upload pass that is running below us.
-  read_.AcceptLine(line, false);
+  // the upload pass that is running below us. A line the journal refuses is
+  // kept in hand, and so is every later one, to keep their order; the link
+  // then takes nothing more from the exchange.
+  if (inHand_.empty() && read_.TakeLine(line)) return true;
+  inHand_.push_back(std::move(line));
+  if (inHand_.size() == 1) {
+    HoldLink(true);
+    nextJournalNotice_ = {};
+  }
+  return false;
+}
+
+void Capture::HoldLink(bool hold) {
+  if (oTCPSocket) oTCPSocket->Hold(hold);
+}
+
+bool Capture::StoreLinesInHand() {
+  if (inHand_.empty()) return true;
+  std::size_t stored = 0;
+  while (!inHand_.empty() && read_.TakeLine(inHand_.front())) {
+    inHand_.pop_front();
+    ++stored;
+  }
+  if (!inHand_.empty()) return false;
+  HoldLink(false);
+  if (IsStarted()) view_.SetStatusText(IdleStatus());
+  view_.JournalResumed("the journal takes lines again: " + std::to_string(stored) + " in hand stored");
   return true;
+}
+
+std::string Capture::JournalReason() const {
+  const PendingJournal* journal = read_.Journal();
+  if (!journal) return {};
+  return std::string(std::strerror(journal->LastOsError())) + " (" + journal->LastError() + ")";
+}
+
+void Capture::JournalNotice() {
+  if (inHand_.empty() || askingJournal_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextJournalNotice_) return;
+  nextJournalNotice_ = now + journalNoticePeriod;
+  const PendingJournal* journal = read_.Journal();
+  const std::string file = journal ? journal->File().string() : std::string();
+  const std::string text = "cannot store lines in " + file + ": " + JournalReason() + "; " +
+                           std::to_string(inHand_.size()) + " in hand, no more taken from the exchange until it can";
+  view_.SetStatusText(text);
+  askingJournal_ = true;
+  const bool goOn = view_.JournalRefused(text, file, journal ? journal->LastOsError() : 0);
+  askingJournal_ = false;
+  if (!goOn) EndWithLinesInHand();
+  if (StoreLinesInHand()) ReadSerial();
+}
+
+void Capture::EndWithLinesInHand() {
+  // As a message, not a file error record: the log keeps a message whole,
+  // so the lines are in the log as well as in the box.
+  const PendingJournal* journal = read_.Journal();
+  std::string message = "Cannot store lines in " + (journal ? journal->File().string() : std::string()) + ": " +
+                        JournalReason() + "\r\nThese lines from the exchange could not be stored:";
+  for (const std::string& line : inHand_) message += "\r\n" + line;
+  MyErrorHandlerEx(nullptr, message);
 }
 
 void Capture::ShowErrorInfo() {

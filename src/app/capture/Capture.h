@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -56,6 +57,15 @@ class Capture {
   // window's tests and the headless mode.
   void ProcessText(std::string_view text);
 
+  // Lines cut from the exchange's text that the journal refused, oldest
+  // first. While there are any, the link takes nothing more from the
+  // exchange; each retry tick tries to store them.
+  const std::deque<std::string>& LinesInHand() const { return inHand_; }
+  // Tries to store the lines in hand; true when none is left.
+  bool StoreLinesInHand();
+  // How often a lasting refusal of the journal is told.
+  std::chrono::milliseconds journalNoticePeriod{60000};
+
   FilterList aFilterRead;
   std::string cReadLine;
   bool lReading = false;
@@ -74,8 +84,13 @@ class Capture {
   bool CutLines(std::string_view text);
   bool LineComplete();
   void Upload(bool accepted);
+  void HoldLink(bool hold);
+  // Tells of lines in hand when a notice is due; the operator may give up.
+  void JournalNotice();
+  std::string JournalReason() const;
+  [[noreturn]] void EndWithLinesInHand();
   // The window's status text says whether the exchange answers; the
-  // service's view gets the word as before.
+  // service's view gets the status and its number.
   void LinkStatus(TcpStatus status, intptr_t value);
 
   CaptureView& view_;
@@ -86,6 +101,9 @@ class Capture {
   // a retry question about the journal runs its own event loop).
   std::deque<std::string> heldChunks_;
   std::string linkProblem_;  // the last failed connect or loss, until connected
+  std::deque<std::string> inHand_;
+  std::chrono::steady_clock::time_point nextJournalNotice_{};
+  bool askingJournal_ = false;
 };
 
 }  // namespace kx

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CaptureSettings.h"
+#include "LinkOwner.h"
 
 namespace kx {
 
@@ -31,7 +32,20 @@ class CaptureView {
 
   // Events a headless run reports; a window has no use for them.
   virtual void LineRejected(const std::string& /*line*/) {}
-  virtual void LinkStatus(const std::string& /*text*/) {}
+  // `systemError` is the errno behind a loss or a failed connect, or 0.
+  virtual void LinkStatus(TcpStatus /*status*/, int /*systemError*/) {}
+  // What the exchange answered to a login (8-bit text without its line end).
+  virtual void LoginAnswer(const std::string& /*text*/) {}
+
+  // The journal refuses to store lines: the link asks the exchange for no
+  // more and the lines cut meanwhile are in hand. Told at once, then once a
+  // minute while it lasts; `text` says so, `file` and `systemError` are the
+  // journal's. False ends the program (the operator gave up).
+  virtual bool JournalRefused(const std::string& /*text*/, const std::string& /*file*/, int /*systemError*/) {
+    return true;
+  }
+  // The journal took the lines in hand; capture goes on.
+  virtual void JournalResumed(const std::string& /*text*/) {}
 };
 
 }  // namespace kx

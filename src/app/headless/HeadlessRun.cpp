@@ -6,12 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "Capture.h"
 #include "HeadlessView.h"
+#include "HomeLock.h"
 #include "HiveSettings.h"
+#include "ByteText.h"
 #include "KxReg.h"
+#include "Messages.h"
 #include "NotifyQueue.h"
 #include "PendingJournal.h"
 #include "Registry.h"
@@ -31,6 +36,60 @@ std::string Describe(const CaptureSettings& s) {
                                           : "serial " + s.port.value_or("");
   return link + ", upload to " + s.http;
 }
+
+// Without an operator, a journal that cannot be written is waited for: the
+// retry question is answered Yes after a pause and told once a minute, so an
+// upload the server took is still struck from the journal once there is room
+// again, instead of the program ending and sending it twice after a restart.
+// A stop request answers No. Every other message goes on as before.
+class WaitingMessages : public Messages {
+ public:
+  WaitingMessages(std::string program, const std::atomic<bool>& stopping, std::chrono::milliseconds pause,
+                  std::function<void()> keepAlive)
+      : program_(std::move(program)),
+        stopping_(stopping),
+        pause_(pause),
+        keepAlive_(std::move(keepAlive)),
+        previous_(MessagesSet(this)) {}
+  ~WaitingMessages() override { MessagesSet(previous_); }
+  WaitingMessages(const WaitingMessages&) = delete;
+  WaitingMessages& operator=(const WaitingMessages&) = delete;
+
+  void Error(Window* owner, const std::string& caption, const std::string& text) override {
+    Inner().Error(owner, caption, text);
+  }
+  void Info(Window* owner, const std::string& caption, const std::string& text) override {
+    Inner().Info(owner, caption, text);
+  }
+  bool YesNo(Window* owner, const std::string& title, const std::string& text, BoxIcon icon) override {
+    if (title != "Open failed" && title != "Write protected") return Inner().YesNo(owner, title, text, icon);
+    const auto now = Clock::now();
+    if (now >= nextNotice_) {
+      nextNotice_ = now + std::chrono::minutes(1);
+      std::fprintf(stderr, "%s: %s (waiting, trying again)\n", program_.c_str(), FirstLine(text).c_str());
+      std::fflush(stderr);
+    }
+    // The service manager must not take the wait for a hang.
+    for (const auto end = Clock::now() + pause_; !stopping_ && Clock::now() < end;) {
+      if (keepAlive_) keepAlive_();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !stopping_;
+  }
+  std::string SaveFile(Window* owner, const std::string& proposedName, const std::string& caption) override {
+    return Inner().SaveFile(owner, proposedName, caption);
+  }
+
+ private:
+  Messages& Inner() const { return previous_ ? *previous_ : HeadlessMessages(); }
+
+  std::string program_;
+  const std::atomic<bool>& stopping_;
+  std::chrono::milliseconds pause_;
+  std::function<void()> keepAlive_;
+  Messages* previous_;
+  Clock::time_point nextNotice_{};
+};
 
 // The registry object for the run's lifetime.
 struct Hive {
@@ -65,10 +124,19 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
     return 1;
   }
 
+  // One program per settings directory, and never a journal elsewhere.
+  std::string why;
+  const std::unique_ptr<HomeLock> home = HomeLock::Take(why);
+  if (!home) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+    return 1;
+  }
+
   Hive hive;
   CaptureSettings settings = CaptureSettings::Load();
   ApplyOptions(options, password, settings);
   HeadlessView view(settings, stdout, stderr);
+  view.SetProgramName(program);
 
   auto journal = PendingJournal::Open(PendingJournal::DefaultPath());
   if (!journal) {
@@ -80,6 +148,9 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   basSent sent;
   view.SetStoredIdSource([&] { return sent.LastStoredId(); });
   ServiceNotify manager;
+  // Once the journal is open, a write to it that fails is waited for.
+  WaitingMessages waiting(program, stopping, std::min<std::chrono::milliseconds>(RetryPeriod(), std::chrono::seconds(1)),
+                          [&] { manager.KeepAlive(); });
   StoppableUploader uploader(sent, stopping, [&] { manager.KeepAlive(); });
   read.SetUploader(&uploader);
   read.SetObserver(&view);
@@ -120,6 +191,9 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   run.ButtonStartStop();
   // What the link handed over before it closed is still ours: into the journal.
   queue.DispatchPending();
+  if (!run.StoreLinesInHand())
+    for (const std::string& line : run.LinesInHand())
+      std::fprintf(stderr, "%s: not stored: %s\n", program.c_str(), PrintableLine(line).c_str());
   view.Say(std::string("stopped by ") + (signals.Received() == SIGINT ? "SIGINT" : "SIGTERM") + ", pending: " +
            std::to_string(read.PendingCount()));
   return 0;

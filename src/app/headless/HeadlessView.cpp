@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ByteText.h"
+#include "TCPSocket.h"
 
 namespace kx {
 namespace {
@@ -47,14 +48,10 @@ std::string ReportHeadline(std::string_view report) {
   return rest.empty() ? first : FirstLine(rest);
 }
 
-std::string LinkStatusText(const std::string& status) {
-  const std::size_t open = status.rfind(" (");
-  if (open == std::string::npos || status.back() != ')') return status;
-  const std::string number = status.substr(open + 2, status.size() - open - 3);
-  if (number.empty() || number.size() > 5) return status;
-  for (char c : number)
-    if (!IsDigit(c)) return status;
-  return status.substr(0, open) + ": " + std::strerror(std::stoi(number));
+std::string LinkStatusText(TcpStatus status, int systemError) {
+  std::string text = TcpStatusText(status);
+  if (systemError != 0) text += std::string(": ") + std::strerror(systemError);
+  return text;
 }
 
 HeadlessView::HeadlessView(CaptureSettings settings, std::FILE* out, std::FILE* err)
@@ -79,7 +76,18 @@ void HeadlessView::ErrorBox(const std::string& text) {
 
 void HeadlessView::LineRejected(const std::string& line) { Say("rejected: " + PrintableLine(line)); }
 
-void HeadlessView::LinkStatus(const std::string& text) { Say("link: " + LinkStatusText(text)); }
+void HeadlessView::LinkStatus(TcpStatus status, int systemError) {
+  Say("link: " + LinkStatusText(status, systemError));
+}
+
+void HeadlessView::LoginAnswer(const std::string& text) { Say("login answer: " + PrintableLine(text)); }
+
+bool HeadlessView::JournalRefused(const std::string& text, const std::string&, int) {
+  WriteLine(err_, program_ + ": " + text);
+  return true;  // capture waits for the space to come back
+}
+
+void HeadlessView::JournalResumed(const std::string& text) { WriteLine(err_, program_ + ": " + text); }
 
 void HeadlessView::LineQueued(const std::string& line, bool) {
   passActivity_ = true;

@@ -13,8 +13,9 @@ namespace kx {
 // The capture control's view without a display: every event is one line on
 // standard output ("link: ...", "accepted: ...", "rejected: ...",
 // "uploaded: ID n: ...", "upload failed: ...: ...", "pending: n" after an
-// upload pass that did something), error
-// boxes are lines on standard error, and questions are answered No.
+// upload pass that did something, "login answer: ..."), error boxes and a
+// journal that refuses lines are lines on standard error, and questions are
+// answered No.
 class HeadlessView : public CaptureView, public PendingLineObserver {
  public:
   HeadlessView(CaptureSettings settings, std::FILE* out, std::FILE* err);
@@ -24,6 +25,8 @@ class HeadlessView : public CaptureView, public PendingLineObserver {
   // A line of our own on standard output.
   void Say(const std::string& text);
   bool ErrorShown() const { return errorShown_; }
+  // Names the program in its own lines on standard error.
+  void SetProgramName(std::string name) { program_ = std::move(name); }
 
   CaptureSettings Settings() const override { return settings_; }
   void SetStartStopCaption(const std::string&) override {}
@@ -36,7 +39,10 @@ class HeadlessView : public CaptureView, public PendingLineObserver {
   void ShowErrorInfo(const std::string&, bool) override {}
   void EditFilter(std::vector<std::string>&) override {}
   void LineRejected(const std::string& line) override;
-  void LinkStatus(const std::string& text) override;
+  void LinkStatus(TcpStatus status, int systemError) override;
+  void LoginAnswer(const std::string& text) override;
+  bool JournalRefused(const std::string& text, const std::string& file, int systemError) override;
+  void JournalResumed(const std::string& text) override;
 
   void LineQueued(const std::string& line, bool held) override;
   void UploadAccepted(const std::string& line) override;
@@ -47,6 +53,7 @@ class HeadlessView : public CaptureView, public PendingLineObserver {
   CaptureSettings settings_;
   std::FILE* out_;
   std::FILE* err_;
+  std::string program_ = "kx-pabx";
   std::function<int64_t()> storedId_;
   bool errorShown_ = false;
   // The count is printed after a pass that did something or changed it, not
@@ -64,7 +71,8 @@ std::string PrintableLine(std::string_view bytes);
 // line after it when the first is only the report's date and time.
 std::string ReportHeadline(std::string_view report);
 
-// "connection lost (104)" as "connection lost: Connection reset by peer".
-std::string LinkStatusText(const std::string& status);
+// "connection lost: Connection reset by peer"; without an error number only
+// the status.
+std::string LinkStatusText(TcpStatus status, int systemError);
 
 }  // namespace kx

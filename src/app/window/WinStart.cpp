@@ -7,9 +7,11 @@
 #include "AppIcon.h"
 #include "Boxes.h"
 #include "Capture.h"
+#include "ErrorHandler.h"
 #include "LineParameters.h"
 #include "PendingJournal.h"
 #include "Process.h"
+#include "StatusBar.h"
 #include "WinFilterRead.h"
 #include "WinStartLists.h"
 #include "bBrowserRead.h"
@@ -185,6 +187,12 @@ void WinStart::LoadSettings(const CaptureSettings& saved) {
 void WinStart::Close() {
   KillTimer(Capture::kRetryTimerId);
   capture_->CloseConnect();
+  // Lines the journal would not take go with the program: not unseen.
+  if (!capture_->StoreLinesInHand()) {
+    std::string text = "These lines from the exchange could not be stored:";
+    for (const std::string& line : capture_->LinesInHand()) text += "\r\n" + line;
+    ErrorBox(text);
+  }
   FormWindow::Close();
 }
 
@@ -256,6 +264,20 @@ void WinStart::ShowErrorInfo(const std::string& text, bool enableDelete) {
 void WinStart::EditFilter(std::vector<std::string>& list) {
   WinFilterRead dialog(this, list);
   dialog.ShowModal();
+}
+
+// The status bar keeps it while the lines come and go in the status text.
+void WinStart::LoginAnswer(const std::string& text) {
+  if (StatusBar* bar = GetStatusBar()) bar->SetMessage("Login answer: " + text);
+}
+
+bool WinStart::JournalRefused(const std::string& text, const std::string& file, int systemError) {
+  if (StatusBar* bar = GetStatusBar()) bar->SetMessage(text);
+  return AskRetry(FileErrorRecord(file, "Write", systemError));
+}
+
+void WinStart::JournalResumed(const std::string& text) {
+  if (StatusBar* bar = GetStatusBar()) bar->SetMessage(text);
 }
 
 }  // namespace kx

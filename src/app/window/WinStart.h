@@ -65,6 +65,9 @@ class WinStart : public FormWindow, public CaptureView {
   bool AskYesNo(const std::string& title, const std::string& text) override;
   void ShowErrorInfo(const std::string& text, bool enableDelete) override;
   void EditFilter(std::vector<std::string>& list) override;
+  void LoginAnswer(const std::string& text) override;
+  bool JournalRefused(const std::string& text, const std::string& file, int systemError) override;
+  void JournalResumed(const std::string& text) override;
 
   std::unique_ptr<GroupBox> oDCGroupBox1;
   std::unique_ptr<Label> oDCPortText;

@@ -51,7 +51,8 @@ bool PendingJournal::Exec(const char* sql) {
 bool PendingJournal::Fail() {
   lastError_ = sqlite3_errmsg(db_);
   lastOsError_ = sqlite3_system_errno(db_);
-  if (lastOsError_ == 0) lastOsError_ = EIO;
+  // A full disk often leaves no errno behind in SQLite.
+  if (lastOsError_ == 0) lastOsError_ = sqlite3_errcode(db_) == SQLITE_FULL ? ENOSPC : EIO;
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CaptureView.h"
+#include "TCPSocket.h"
 #include "basRead.h"
 
 namespace kx::test {
@@ -30,13 +31,21 @@ class RecordingView : public CaptureView {
   }
   void EditFilter(std::vector<std::string>& list) override { list = filterAfterEdit; }
   void LineRejected(const std::string& line) override { rejected.push_back(line); }
-  void LinkStatus(const std::string& text) override { linkStatus.push_back(text); }
+  void LinkStatus(TcpStatus status, int err) override {
+    linkStatus.push_back(TcpStatusText(status) + (err ? " " + std::to_string(err) : std::string()));
+  }
+  void LoginAnswer(const std::string& text) override { loginAnswers.push_back(text); }
+  bool JournalRefused(const std::string& text, const std::string&, int) override {
+    journalNotices.push_back(text);
+    return keepWaiting;
+  }
 
   CaptureSettings settings;
   std::string caption = "Start", statusByte, statusText, errorInfo;
-  bool settingsEnabled = true, deleteEnabled = false, answer = false;
+  bool settingsEnabled = true, deleteEnabled = false, answer = false, keepWaiting = true;
   Focus focus = Focus::Port;
-  std::vector<std::string> errors, questions, rejected, linkStatus, filterAfterEdit, statusTexts;
+  std::vector<std::string> errors, questions, rejected, linkStatus, filterAfterEdit, statusTexts, loginAnswers,
+      journalNotices;
 };
 
 // The lines in the store, in record order.

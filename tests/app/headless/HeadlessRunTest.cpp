@@ -4,14 +4,19 @@
 // exchange saw it take.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <thread>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "CallFeed.h"
+#include "CallGenerator.h"
 #include "CallLine.h"
 #include "DemoExchange.h"
 #include "KxReg.h"
@@ -159,7 +164,7 @@ TEST_F(HeadlessRun, SerialPortThatCannotOpenIsReportedAfterTheSettingsAreSaved) 
   test::RunningChild child(kProgram, {"--headless", "--tcp", "", "--port", "/nonexistent/ttyS9", "--baud", "19200",
                                       "--http", " records.example.com "});
   EXPECT_EQ(test::DescribeStatus(child.Wait()), "exit 1");
-  EXPECT_NE(child.Err(), "");
+  EXPECT_EQ(child.Err(), "CreateFile failed in Open.\nNo such file or directory\n");
   EXPECT_EQ(SavedSetting("Port"), "/nonexistent/ttyS9");
   EXPECT_EQ(SavedSetting("TCP"), "");
   EXPECT_EQ(SavedSetting("Http"), "records.example.com");
@@ -181,6 +186,7 @@ TEST_P(HeadlessRunBoth, RecordsComeThroughAndSigtermStopsCleanly) {
   EXPECT_EQ(out.front(), "started: TCP 127.0.0.1:" + std::to_string(peers.exchange.Port()) + ", upload to 127.0.0.1:" +
                              std::to_string(peers.endpoint.Port()));
   EXPECT_EQ(out[1], "link: connected");
+  EXPECT_EQ(out[2], std::string("login answer: ") + demo::DemoExchange::kLoginAnswer);
   EXPECT_EQ(out.back().rfind("stopped by SIGTERM, pending: ", 0), 0u) << out.back();
 
   // Each upload is told with the ID the server gave its record.
@@ -217,12 +223,132 @@ TEST_P(HeadlessRunBoth, RecordsComeThroughAndSigtermStopsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Programs, HeadlessRunBoth, ::testing::Values(kProgram, kWindowProgram),
                          [](const auto& info) { return info.param.filename() == "kx-pabxd" ? "Service" : "Window"; });
 
+// Two programs on one directory would both upload every pending line.
+TEST_F(HeadlessRun, ASecondProgramOnTheSameDirectoryIsRefused) {
+  DemoPeers peers(0, 0);
+  test::RunningChild first(kProgram, peers.Options());
+  ASSERT_TRUE(first.WaitForOutput([](const auto& lines) { return Count(lines, "link: connected") == 1; }))
+      << first.Err();
+  test::RunningChild second(kProgram, peers.Options());
+  EXPECT_EQ(test::DescribeStatus(second.Wait()), "exit 1");
+  EXPECT_EQ(second.Err(), kProgram.filename().string() + ": the settings directory " + home.path().string() +
+                              " is in use by another Kx-PABX (process " + std::to_string(first.Pid()) + ")\n");
+  EXPECT_TRUE(second.OutLines().empty());
+  EXPECT_EQ(peers.exchange.Logins(), 1);
+}
+
+// A directory that cannot be made is named with the reason; nothing is
+// made anywhere else instead.
+TEST_F(HeadlessRun, ASettingsDirectoryThatCannotBeMadeIsRefused) {
+  const std::filesystem::path blocker = home.path() / "a file";
+  std::ofstream(blocker) << "not a directory";
+  const std::filesystem::path dir = blocker / "kx-pabx";
+  ::setenv("KXPABX_HOME", dir.c_str(), 1);
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(home.path());
+  test::RunningChild child(kProgram, {"--headless", "--tcp", "127.0.0.1", "--tcp-port", "9", "--http", "server"});
+  const int status = child.Wait();
+  std::filesystem::current_path(here);
+  ::setenv("KXPABX_HOME", home.path().c_str(), 1);
+  EXPECT_EQ(test::DescribeStatus(status), "exit 1");
+  EXPECT_EQ(child.Err(),
+            kProgram.filename().string() + ": cannot make the settings directory " + dir.string() + ": Not a directory\n");
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "pending.db"));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "hive.db"));
+}
+
 // The highest "pending: n" told so far.
 int MostPending(const std::vector<std::string>& lines) {
   int most = 0;
   for (const auto& l : lines)
     if (l.rfind("pending: ", 0) == 0) most = std::max(most, std::stoi(l.substr(9)));
   return most;
+}
+
+// A full disk under the journal: the line already taken is kept in hand, the
+// exchange is asked for no more, and once there is room again every line
+// reaches the server exactly once, in order.
+TEST_F(HeadlessRun, AFullDiskHoldsTheExchangeUntilThereIsRoomAgain) {
+  const std::filesystem::path dir = home.path() / "small";
+  std::filesystem::create_directory(dir);
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    std::filesystem::path dir;
+    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{dir};
+  ::setenv("KXPABX_HOME", dir.c_str(), 1);
+  struct Restore {
+    std::filesystem::path home;
+    ~Restore() { ::setenv("KXPABX_HOME", home.c_str(), 1); }
+  } restore{home.path()};
+
+  demo::DemoExchange exchange{0, "QWKTNZR"};
+  demo::UploadEndpoint endpoint{0};
+  const auto stored = [&] {
+    std::vector<std::string> lines;
+    for (const auto& r : endpoint.StoredRecords()) lines.push_back(r.line);
+    return lines;
+  };
+  test::RunningChild child(kProgram, {"--headless", "--tcp", "127.0.0.1", "--tcp-port", std::to_string(exchange.Port()),
+                                      "--http", "127.0.0.1:" + std::to_string(endpoint.Port())});
+  ASSERT_TRUE(child.WaitForOutput([](const auto& lines) { return Count(lines, "login answer: ") == 1; }))
+      << child.Err();
+
+  // Fills what is left of the file system.
+  const std::filesystem::path filler = dir / "filler";
+  const auto fill = [&] {
+    std::FILE* f = std::fopen(filler.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+  };
+  const auto waitForError = [&](const std::string& text) {
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+         child.Err().find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(20ms);
+    return child.Err().find(text) != std::string::npos;
+  };
+  fill();
+  demo::CallGenerator generator(5, 2024, 6, 1);
+  std::vector<std::string> calls;
+  for (int i = 0; i < 3; ++i) {
+    calls.push_back(demo::FormatCallLine(generator.Next()));
+    exchange.Offer(calls.back());
+  }
+  ASSERT_TRUE(waitForError(kProgram.filename().string() + ": cannot store lines in " + dir.string() +
+                           "/pending.db: No space left on device"))
+      << child.Err();
+  // A few retry ticks go by: still running, still one line taken.
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(exchange.Sent(), std::vector<std::string>{calls[0]});
+  EXPECT_TRUE(exchange.Delivered().empty());
+  EXPECT_EQ(exchange.Buffered(), 2u);
+  EXPECT_TRUE(stored().empty());
+
+  std::filesystem::remove(filler);
+  ASSERT_TRUE(child.WaitForOutput([&](const auto&) { return stored().size() == 3; })) << child.Err();
+  EXPECT_NE(child.Err().find("the journal takes lines again"), std::string::npos) << child.Err();
+
+  // Lines wait in the journal, the disk fills, then the server takes them:
+  // each one it took is struck once there is room, never sent twice.
+  endpoint.SetRefusing(true);
+  for (int i = 0; i < 2; ++i) {
+    calls.push_back(demo::FormatCallLine(generator.Next()));
+    exchange.Offer(calls.back());
+  }
+  ASSERT_TRUE(child.WaitForOutput([](const auto& lines) { return MostPending(lines) == 2; })) << child.Err();
+  fill();
+  endpoint.SetRefusing(false);
+  ASSERT_TRUE(waitForError("(waiting, trying again)")) << child.Err();
+  std::filesystem::remove(filler);
+  ASSERT_TRUE(child.WaitForOutput([&](const auto& lines) { return stored().size() == 5 && lines.back() == "pending: 0"; }))
+      << child.Err();
+  child.Signal(SIGTERM);
+  ASSERT_EQ(test::DescribeStatus(child.Wait()), "exit 0") << child.Err();
+  EXPECT_EQ(stored(), calls);
 }
 
 TEST_F(HeadlessRun, SigkillLosesNoLineTheExchangeSawTaken) {

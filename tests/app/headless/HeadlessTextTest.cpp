@@ -2,6 +2,7 @@
 // whatever bytes the exchange or the server sent.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "HeadlessView.h"
@@ -29,10 +30,9 @@ TEST(HeadlessText, FailureReportsAreShortenedToTheirMessage) {
 }
 
 TEST(HeadlessText, LinkStatusNamesTheSystemError) {
-  EXPECT_EQ(LinkStatusText("connected"), "connected");
-  EXPECT_EQ(LinkStatusText("connect failed (111)"), "connect failed: Connection refused");
-  EXPECT_EQ(LinkStatusText("connection lost (104)"), "connection lost: Connection reset by peer");
-  EXPECT_EQ(LinkStatusText("connection lost (x)"), "connection lost (x)");
+  EXPECT_EQ(LinkStatusText(TcpStatus::Connected, 0), "connected");
+  EXPECT_EQ(LinkStatusText(TcpStatus::ConnectFailed, ECONNREFUSED), "connect failed: Connection refused");
+  EXPECT_EQ(LinkStatusText(TcpStatus::ConnectionLost, ECONNRESET), "connection lost: Connection reset by peer");
 }
 
 TEST(HeadlessText, PendingCountFollowsPassesThatDidSomething) {
@@ -50,11 +50,13 @@ TEST(HeadlessText, PendingCountFollowsPassesThatDidSomething) {
   view.PassEnded(1);
   view.PassEnded(1);  // nothing tried
   view.LineRejected("  DATE  TIME");
-  view.LinkStatus("connected");
+  view.LinkStatus(TcpStatus::Connected, 0);
+  view.LoginAnswer("SMDR OK \x01");
   std::fclose(out);
   EXPECT_EQ(std::string(text, size),
             "pending: 0\naccepted: line one\nuploaded: ID 42: line one\npending: 0\n"
-            "upload failed: ERROR: busy: line two\npending: 1\nrejected:   DATE  TIME\nlink: connected\n");
+            "upload failed: ERROR: busy: line two\npending: 1\nrejected:   DATE  TIME\nlink: connected\n"
+            "login answer: SMDR OK \\x01\n");
   std::free(text);
 }
 

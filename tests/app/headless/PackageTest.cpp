@@ -28,8 +28,9 @@ std::string Field(const std::filesystem::path& deb, const std::string& name) {
 
 TEST(Package, DebianPackageHoldsBothProgramsAndTheService) {
   const std::filesystem::path cpack = KX_CPACK;
-  if (!std::filesystem::exists("/usr/bin/dpkg-deb") || !std::filesystem::exists(cpack))
-    GTEST_SKIP() << "no dpkg-deb or cpack here";
+  if (!std::filesystem::exists("/usr/bin/dpkg-deb") || !std::filesystem::exists("/usr/bin/dpkg-shlibdeps") ||
+      !std::filesystem::exists(cpack))
+    GTEST_SKIP() << "no dpkg-deb, dpkg-shlibdeps (dpkg-dev) or cpack here";
   test::TempHome home;
   test::RunningChild make(cpack.string(), {"-G", "DEB", "--config", std::string(KX_BUILD_DIR) + "/CPackConfig.cmake",
                                            "-B", (home.path() / "out").string()});

@@ -23,6 +23,7 @@ class RunningChild {
   RunningChild& operator=(const RunningChild&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   std::vector<std::string> OutLines() const;
   std::string Err() const;
 

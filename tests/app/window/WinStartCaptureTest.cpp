@@ -8,10 +8,14 @@
 
 #include "BoxScript.h"
 #include <cstring>
+#include <sqlite3.h>
 
 #include "Capture.h"
 #include "ExchangeStandIn.h"
+#include "PendingJournal.h"
 #include "PtyPair.h"
+#include "Serial.h"
+#include "StatusBar.h"
 #include "SentTestSupport.h"
 #include "TestHttpServer.h"
 #include "RecordStore.h"
@@ -229,6 +233,70 @@ TEST_F(WinStartCapture, FilterButtonEditsTheRejectListInItsDialog) {
   ASSERT_TRUE(pty.Write("TOTAL CALLS TODAY 000123\r\n31/05/24 08:15 201 01 0215551234 00:01:05\r\n"));
   ASSERT_TRUE(WaitFor([&] { return w.ReadStore().LastRec() == 1; }));
   EXPECT_EQ(w.ReadStore().FieldGetString("BACA"), "31/05/24 08:15 201 01 0215551234 00:01:05");
+}
+
+// The exchange's answer to the login stays in the status bar, so an exchange
+// that sends none (and loses a record at each login) can be told apart.
+TEST_F(WinStartCapture, TheLoginAnswerIsShownInTheStatusBar) {
+  test::ExchangeStandIn exchange("pw");
+  exchange.SetLoginAnswer("SMDR ready \xB0\r\n");
+  KxRegWriteString("Setting", "TCP", "127.0.0.1");
+  KxRegWriteWord("Setting", "TCPPort", exchange.Port());
+  KxRegWriteString("Setting", "TCPPassword", "pw");
+  WinStart& w = Open();
+  w.oCCButtonStartStop->Click();
+  ASSERT_TRUE(w.IsStarted());
+  ASSERT_TRUE(WaitFor([&] { return w.GetStatusBar()->Message() == "Login answer: SMDR ready \xB0"; }))
+      << w.GetStatusBar()->Message();
+  EXPECT_EQ(w.ReadStore().LastRec(), 0);
+}
+
+// A journal that refuses lines: the retry question and the status say so,
+// the rest stays in the port until the journal takes lines again.
+TEST_F(WinStartCapture, AJournalThatRefusesLinesIsAskedAboutAndTheLinkWaits) {
+  const auto sql = [](const std::string& text) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(PendingJournal::DefaultPath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  BoxScript boxes;
+  boxes.Yes().Yes();  // try again: still refused (twice, one refusal each)
+  WinStart& w = Open();
+  w.oCCButtonStartStop->Click();
+  ASSERT_TRUE(w.IsStarted());
+  ASSERT_EQ(pty.Read(2), "\r\n");
+  sql("CREATE TRIGGER refuse BEFORE INSERT ON pending BEGIN SELECT RAISE(ABORT, 'full'); END");
+  const std::string first = "31/05/24 08:15 201 01 0215551234 00:01:05";
+  const std::string second = "31/05/24 08:16 202 01 0215551235 00:02:05";
+  ASSERT_TRUE(pty.Write(first + "\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return !boxes.Shown().empty(); }));
+  EXPECT_EQ(boxes.Shown()[0].title, "Open failed");
+  EXPECT_EQ(boxes.Shown()[0].text.rfind("Cannot open file : " + PendingJournal::DefaultPath().string() + ", try again ?", 0),
+            0u)
+      << boxes.Shown()[0].text;
+  EXPECT_NE(w.GetStatusBar()->Message().find("cannot store lines in"), std::string::npos);
+  ASSERT_TRUE(pty.Write(second + "\r\n"));
+  QTest::qWait(300);
+  EXPECT_EQ(w.CaptureControl().LinesInHand().size(), 1u);
+  EXPECT_EQ(w.CaptureControl().oSerial->ReceiverPending(), second.size() + 2);
+  EXPECT_EQ(boxes.Shown().size(), 1u);  // asked again only a minute later
+
+  sql("DROP TRIGGER refuse");
+  w.CaptureControl().Dispatch(WM_TIMER, Capture::kRetryTimerId, 0);
+  ASSERT_TRUE(WaitFor([&] { return w.ReadStore().LastRec() == 2; }));
+  EXPECT_EQ(w.GetStatusBar()->Message(), "the journal takes lines again: 1 in hand stored");
+  EXPECT_EQ(w.CaptureControl().LinesInHand().size(), 0u);
+
+  // Closed while a line is in hand: the window says which before it goes.
+  sql("CREATE TRIGGER refuse BEFORE INSERT ON pending BEGIN SELECT RAISE(ABORT, 'full'); END");
+  const std::string third = "31/05/24 08:17 203 01 0215551236 00:03:05";
+  ASSERT_TRUE(pty.Write(third + "\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return w.CaptureControl().LinesInHand().size() == 1; }));
+  EXPECT_EQ(boxes.Shown().size(), 2u);
+  w.Close();
+  ASSERT_EQ(boxes.Shown().back().kind, BoxRequest::Kind::Error);
+  EXPECT_EQ(boxes.Shown().back().text, "These lines from the exchange could not be stored:\r\n" + third);
 }
 
 }  // namespace
