@@ -6,6 +6,9 @@
 
 namespace kx {
 
+// Closes a descriptor (a socket on Windows); 0 or the system's error.
+int CloseDescriptor(int fd) noexcept;
+
 // Owns one file descriptor or socket and closes it when dropped. The
 // destructor never throws and leaves errno as it was, so `return errno`
 // after a failed call next to an owned descriptor reports that call.
@@ -36,7 +39,7 @@ class UniqueFd {
   // close fails or is interrupted, and its number may already be reused.
   int reset(int fd = -1) noexcept {
     int err = 0;
-    if (fd_ >= 0 && ::close(fd_) != 0) err = errno;
+    if (fd_ >= 0) err = CloseDescriptor(fd_);
     fd_ = fd;
     return err;
   }
