@@ -4,6 +4,7 @@
 #include "ErrorLog.h"
 #include "ErrorPresenter.h"
 #include "ErrorSettings.h"
+#include "ErrorsPlatform.h"
 #include "Messages.h"
 #include "ReportProgram.h"
 #include "ReportTexts.h"
@@ -49,7 +50,7 @@ uint32_t OsCodeOf(const std::error_code& code) {
 
 [[noreturn]] void EndProgram(int status) {
   std::fflush(nullptr);
-  std::quick_exit(status);
+  QuickExit(status);
 }
 
 bool AskRetry(const ErrorRecord& e) {

@@ -2,9 +2,7 @@
 
 #include "ErrorSettings.h"
 
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "ErrorsPlatform.h"
 
 namespace kx {
 namespace {
@@ -13,7 +11,7 @@ std::string_view YesNo(bool value) { return value ? "Yes" : "No"; }
 
 std::string_view OsText(uint32_t code) {
   if (code == 0) return {};
-  const char* text = ::strerrordesc_np(static_cast<int>(code));
+  const char* text = OsErrorDescription(static_cast<int>(code));
   return text ? text : "Unknown error";
 }
 
@@ -63,14 +61,13 @@ std::string ArgTypeName(uint32_t argType) { return std::string(ArgTypeNameView(a
 std::string OsErrorText(uint32_t osCode) { return std::string(OsText(osCode)); }
 
 int OpenErrorLog(const char* path) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = OpenForAppend(path);
   if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) WriteAll(fd, "\r\n\r\n\r\n", 6);
+  if (FileSizeOf(fd) > 0) WriteAll(fd, "\r\n\r\n\r\n", 6);
   return fd;
 }
 
-UniqueFd MyErrorLog() { return UniqueFd(OpenErrorLog(ErrorLogPath().c_str())); }
+UniqueFd MyErrorLog() { return UniqueFd(OpenErrorLog(ErrorLogPath().string().c_str())); }
 
 void WriteLogRecord(SafeWriter& out, const ReportValues& values, const ErrorRecord* error,
                     std::string_view message, const StackFrame* frames, size_t frameCount, int64_t utcSeconds) {

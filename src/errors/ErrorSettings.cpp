@@ -5,7 +5,8 @@
 
 #include <atomic>
 #include <mutex>
-#include <unistd.h>
+
+#include "ErrorsPlatform.h"
 
 namespace kx {
 namespace {
@@ -49,7 +50,7 @@ std::filesystem::path LogDirSet(std::filesystem::path dir) { return Store(gLogDi
 std::filesystem::path LogDir() {
   if (auto dir = LogDirGet(); !dir.empty()) return dir;
   auto programDir = ProgramDir();
-  if (::access(programDir.c_str(), W_OK) == 0) return programDir;
+  if (IsWritableFolder(programDir)) return programDir;
   return KxHome();
 }
 

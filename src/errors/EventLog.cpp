@@ -1,6 +1,8 @@
 #include "EventLog.h"
 
 #include "CallStack.h"
+#include "Date.h"
+#include "ErrorsPlatform.h"
 #include "ErrorSettings.h"
 #include "UniqueFd.h"
 #include "MessageNames.h"
@@ -8,7 +10,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <mutex>
 
 namespace kx {
@@ -25,7 +26,7 @@ void Write(const std::string& text) {
 std::string TimeText() {
   const time_t now = ::time(nullptr);
   tm local{};
-  ::localtime_r(&now, &local);
+  LocalTime(now, local);
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
   return text;
@@ -35,7 +36,7 @@ std::string TimeText() {
 
 bool LogStart(Window* owner) {
   const auto path = LogDir() / "VOLog.txt";
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  UniqueFd fd(OpenForAppend(path.string().c_str()));
   if (!fd) {
     BoxError(owner, "Error Create / Open file VOLog.txt !");
     return false;

@@ -1,17 +1,15 @@
 #include "ReportValues.h"
 
 #include "ErrorSettings.h"
+#include "ErrorsPlatform.h"
 #include "Process.h"
 
 #include <atomic>
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <gnu/libc-version.h>
 #include <mutex>
 #include <string>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 namespace kx {
 namespace {
@@ -26,55 +24,21 @@ void Copy(char* dst, size_t size, const std::string& src) {
   dst[n] = '\0';
 }
 
-std::string RuntimeText() {
-  std::string text = "C++ run-time: GNU libstdc++ " + std::to_string(_GLIBCXX_RELEASE) + " (" +
-                     std::to_string(__GLIBCXX__) + "), GNU C Library " + gnu_get_libc_version();
-  return text;
-}
-
-std::string SystemText() {
-  std::string name;
-  std::ifstream release("/etc/os-release");
-  for (std::string line; std::getline(release, line);) {
-    if (line.rfind("PRETTY_NAME=", 0) == 0) {
-      name = line.substr(12);
-      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-    }
-  }
-  utsname u{};
-  if (::uname(&u) == 0) {
-    std::string kernel = std::string(u.sysname) + " " + u.release + " " + u.version;
-    name = name.empty() ? kernel : name + ", " + kernel;
-  }
-  return name;
-}
-
-std::string ComputerName() {
-  char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) != 0) return {};
-  return host;
-}
-
-int64_t OffsetAt(time_t t) {
-  tm local{};
-  return ::localtime_r(&t, &local) ? local.tm_gmtoff : 0;
-}
-
 // The offset in force now and the changes of the next two years, each found
 // by stepping a day at a time and narrowing down to the second.
 void FillShifts(ReportValues& v) {
   const time_t now = ::time(nullptr);
-  v.shifts[0] = {INT64_MIN, OffsetAt(now)};
+  v.shifts[0] = {INT64_MIN, UtcOffsetAt(now)};
   v.shiftCount = 1;
   constexpr time_t kDay = 86400;
   time_t prev = now;
   for (time_t t = now + kDay; t < now + 2 * 366 * kDay && v.shiftCount < 8; t += kDay) {
-    int64_t offset = OffsetAt(t);
+    int64_t offset = UtcOffsetAt(t);
     if (offset != v.shifts[v.shiftCount - 1].offset) {
       time_t lo = prev, hi = t;  // offset changes in (lo, hi]
       while (hi - lo > 1) {
         time_t mid = lo + (hi - lo) / 2;
-        (OffsetAt(mid) == offset ? hi : lo) = mid;
+        (UtcOffsetAt(mid) == offset ? hi : lo) = mid;
       }
       v.shifts[v.shiftCount++] = {hi, offset};
     }

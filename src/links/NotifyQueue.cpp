@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "EventsWaiting.h"
+
 namespace kx {
 
 const std::string* gpTCPBuffer = nullptr;
@@ -52,6 +54,8 @@ struct NotifyQueue::Impl {
     }
     arrived.notify_all();
     if (wake) wake();
+    // An upload waiting on the owner's thread takes it at once.
+    SignalEventsWaiting();
     return true;
   }
 };

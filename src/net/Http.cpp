@@ -2,10 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <utility>
 
+#include "EventsWaiting.h"
 #include "HttpAddress.h"
 #include "PendingEvents.h"
 
@@ -16,8 +20,43 @@ namespace {
 std::mutex gLimitsMutex;
 HttpLimits gDefaultLimits;
 
-// How often the window's events run while a transfer is under way.
-constexpr auto kEventPeriod = std::chrono::milliseconds(50);
+// How often the owner's events run while a transfer is under way: often
+// enough that a line from the exchange is taken well within 100 ms however
+// long the server keeps us waiting.
+constexpr auto kEventPeriod = std::chrono::milliseconds(20);
+
+std::string SecondsText(std::chrono::milliseconds ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(ms.count()) / 1000.0);
+  return text;
+}
+
+// Why a transfer failed, in the words that tell an operator most: the
+// system's own for a refused or reset connection, ours for a time-out,
+// the transfer library's for the rest (name look-up, TLS ...).
+std::string TransferReason(CURLcode rc, CURL* h, const char* buffer, const HttpLimits& limits) {
+  long osErrno = 0;
+  curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+  switch (rc) {
+    case CURLE_OPERATION_TIMEDOUT: {
+      long sent = 0;
+      curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &sent);
+      if (sent > 0) return "no answer within " + SecondsText(limits.totalTimeout);
+      return "no connection within " + SecondsText(std::min(limits.connectTimeout, limits.totalTimeout));
+    }
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      if (osErrno != 0) return std::strerror(static_cast<int>(osErrno));
+      break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      // The library's text names the host again.
+      return curl_easy_strerror(rc);
+    default:
+      break;
+  }
+  return buffer[0] ? buffer : curl_easy_strerror(rc);
+}
 
 bool GlobalInit() {
   static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -83,6 +122,7 @@ struct cHttp::Impl {
   std::string remoteHost;
   bool secure = false;
   std::optional<HostPort> target;
+  std::string remoteAddress;
   bool connectionOpen = false;
   // The request under way.
   bool requestOpen = false;
@@ -146,15 +186,16 @@ struct cHttp::Impl {
     return ok;
   }
 
-  // Runs the transfer to its end, letting the window's events run meanwhile.
+  // Runs the transfer to its end, letting the owner's events run meanwhile.
   CURLcode Transfer() {
+    using Clock = std::chrono::steady_clock;
     answer.clear();
     tooLarge = false;
     errorBuffer[0] = '\0';
     if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK) return CURLE_FAILED_INIT;
     requestOpen = true;
     CURLcode result = CURLE_FAILED_INIT;
-    auto lastEvents = std::chrono::steady_clock::now();
+    auto nextEvents = Clock::now() + kEventPeriod;
     for (;;) {
       int running = 0;
       if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
@@ -164,12 +205,20 @@ struct cHttp::Impl {
         break;
       }
       if (running == 0) break;
-      if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(kEventPeriod.count()), nullptr) != CURLM_OK)
+      // Never sleeps past the next turn of the events, and a link's
+      // notification ends the sleep at once: a burst from the exchange
+      // goes on at its own pace.
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextEvents - Clock::now());
+      curl_waitfd waiting{EventsWaitingFd(), CURL_WAIT_POLLIN, 0};
+      const unsigned extra = waiting.fd >= 0 ? 1 : 0;
+      if (curl_multi_poll(multi.get(), extra ? &waiting : nullptr, extra,
+                          static_cast<int>(std::max<long long>(wait.count(), 0)), nullptr) != CURLM_OK)
         break;
-      auto now = std::chrono::steady_clock::now();
-      if (now - lastEvents >= kEventPeriod) {
-        lastEvents = now;
+      const bool woken = extra && (waiting.revents & CURL_WAIT_POLLIN);
+      if (woken) ClearEventsWaiting();  // before the events, which may raise it again
+      if (woken || Clock::now() >= nextEvents) {
         RunPendingEventsHook();
+        nextEvents = Clock::now() + kEventPeriod;
       }
     }
     return result;
@@ -194,6 +243,7 @@ std::string cHttp::GetDocumentByForm(const std::string& host, const std::string&
   d.outcome = HttpOutcome::NoAnswer;
   d.status = 0;
   d.detail.clear();
+  d.remoteAddress.clear();
 
   if (!d.OpenSession()) {
     d.detail = "the transfer library could not start";
@@ -205,6 +255,8 @@ std::string cHttp::GetDocumentByForm(const std::string& host, const std::string&
     d.target = ParseHostPort(host);
     d.connectionOpen = d.target.has_value();
   }
+  if (d.connectionOpen)
+    d.remoteAddress = d.target->name + ":" + std::to_string(d.target->port ? d.target->port : secure ? 443 : 80);
   RunPendingEventsHook();
   if (!d.connectionOpen) {
     d.detail = "no usable host name and port in \"" + host + "\"";
@@ -217,7 +269,7 @@ std::string cHttp::GetDocumentByForm(const std::string& host, const std::string&
   long status = 0;
   if (prepared) curl_easy_getinfo(d.easy.get(), CURLINFO_RESPONSE_CODE, &status);
   d.status = status;
-  if (d.detail.empty()) d.detail = d.errorBuffer[0] ? d.errorBuffer : curl_easy_strerror(rc);
+  if (d.detail.empty()) d.detail = TransferReason(rc, d.easy.get(), d.errorBuffer, d.limits);
   std::string result;
   if (rc == CURLE_OK) {
     d.outcome = HttpOutcome::Answered;
@@ -258,6 +310,7 @@ const std::string& cHttp::RemoteHost() const { return impl_->remoteHost; }
 HttpOutcome cHttp::LastOutcome() const { return impl_->outcome; }
 long cHttp::LastStatus() const { return impl_->status; }
 const std::string& cHttp::ErrorDetail() const { return impl_->detail; }
+const std::string& cHttp::RemoteAddress() const { return impl_->remoteAddress; }
 void cHttp::SetLimits(const HttpLimits& limits) { impl_->limits = limits; }
 const HttpLimits& cHttp::Limits() const { return impl_->limits; }
 

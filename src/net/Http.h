@@ -40,8 +40,10 @@ enum class HttpOutcome {
 // thread. Failures never raise; they come back as the result text and in
 // LastOutcome(). Proxies come from the usual environment variables
 // (http_proxy, https_proxy, no_proxy). While a request is under way the
-// pending-events hook runs every ~50 ms (PendingEvents.h); what it runs must
-// not use this same client.
+// pending-events hook runs every ~20 ms (PendingEvents.h), and at once when a
+// link queues a notification (EventsWaiting.h), so a stuck server never
+// keeps the owner's events waiting; what the hook runs must not use this
+// same client.
 class cHttp {
  public:
   explicit cHttp(std::string agent);
@@ -71,8 +73,13 @@ class cHttp {
   HttpOutcome LastOutcome() const;
   // HTTP status of the last answer; 0 when none came.
   long LastStatus() const;
-  // Why the last request failed, in the transfer library's words; for logs.
+  // Why the last request failed: the system's or the transfer library's own
+  // words ("Connection refused", "SSL certificate problem: ..."), or "no
+  // answer within 60 s" for a time-out. Empty after an answer.
   const std::string& ErrorDetail() const;
+  // "name:port" the last request went to (the scheme's port when none was
+  // given); empty when the host could not be used. Kept like LastOutcome.
+  const std::string& RemoteAddress() const;
 
   void SetLimits(const HttpLimits& limits);
   const HttpLimits& Limits() const;

@@ -77,7 +77,7 @@ void basRead::AcceptLine(std::string_view text, bool upload) {
     if (RecNoOfId(id) == 0) JournalRemove(id);
   }
   if (observer_) observer_->LineQueued(line, false);
-  if (upload) SendData();
+  if (upload) SendNew();
 }
 
 bool basRead::TakeLine(std::string_view text) {
@@ -111,26 +111,46 @@ void basRead::AppendHeld() {
 }
 
 void basRead::SendData() {
+  // A tick that finds a pass running still ends a period: the lines that
+  // pass offers are due again at the tick after next at the latest.
+  ++period_;
+  Send(Pass::Retry);
+}
+
+void basRead::SendNew() { Send(Pass::New); }
+
+void basRead::Send(Pass kind) {
   if (onProcess_) return;
   {
     Busy busy(onProcess_);
     for (;;) {
-      bool answered = RunPass();
+      bool answered = RunPass(kind);
       if (held_.empty()) break;
       AppendHeld();
       // After a silent server the retry timer comes back for them.
       if (!answered) break;
+      kind = Pass::New;
     }
   }
   if (observer_) observer_->PassEnded(PendingCount());
 }
 
-bool basRead::RunPass() {
+bool basRead::Due(uint64_t recordId, Pass kind) const {
+  auto found = dueIn_.find(recordId);
+  if (found == dueIn_.end()) return true;
+  return kind == Pass::Retry && found->second <= period_;
+}
+
+bool basRead::RunPass(Pass kind) {
+  // What the operator deleted since is forgotten.
+  std::erase_if(dueIn_, [this](const auto& entry) { return RecNoOfId(entry.first) == 0; });
   // Ids, not record numbers: deletes during the pass renumber the records.
   std::vector<uint64_t> ids;
   ids.reserve(LastRec());
-  for (int recno = 1; recno <= LastRec(); ++recno) ids.push_back(RecordId(recno));
+  for (int recno = 1; recno <= LastRec(); ++recno)
+    if (uint64_t id = RecordId(recno); Due(id, kind)) ids.push_back(id);
 
+  const uint64_t startPeriod = period_;
   std::vector<uint64_t> accepted;
   bool answered = true;
   for (uint64_t id : ids) {
@@ -138,7 +158,17 @@ bool basRead::RunPass() {
     if (recno == 0) continue;  // deleted by the operator meanwhile
     std::string line = TrimRight(std::get<std::string>(ValueAt(recno, baca_)));
     std::string report;
+    // Ticks may come while the upload waits: the offer counts for the
+    // period it began in.
+    const uint64_t offeredIn = period_;
     auto outcome = uploader_ ? uploader_->Upload(line, report) : LineUploader::Outcome::Skipped;
+    if (outcome != LineUploader::Outcome::Skipped) {
+      // An offer by the retry pass of its period is due in the next one;
+      // any other (on arrival, or after ticks under a long pass) also used
+      // up the period's turn, so the next tick leaves it.
+      const bool retryTurn = kind == Pass::Retry && offeredIn == startPeriod;
+      dueIn_[id] = offeredIn + (retryTurn ? 1 : 2);
+    }
     switch (outcome) {
       case LineUploader::Outcome::Accepted:
         accepted.push_back(id);

@@ -23,6 +23,10 @@ namespace kx {
 // that arrives during a pass is journaled at once and held until the pass
 // ends, an operator's delete during a pass is honoured without confusing
 // the pass, and a second pass never starts inside the first.
+//
+// A failing server is not hammered: a line is offered once when it arrives
+// and then at most once per retry period (one SendData per period), however
+// many other lines arrive meanwhile.
 class basRead : public RecordStore {
  public:
   static constexpr int kLineWidth = 200;
@@ -41,7 +45,7 @@ class basRead : public RecordStore {
 
   // A line the capture control has accepted (at most 200 bytes are kept).
   // It is on disk before this returns. At rest it is appended and, with
-  // `upload`, a pass runs at once; during a pass it is held and appended
+  // `upload`, SendNew runs at once; during a pass it is held and appended
   // when the pass ends.
   void AcceptLine(std::string_view line, bool upload = true);
   // As AcceptLine without the upload, but a journal that refuses the line is
@@ -49,11 +53,17 @@ class basRead : public RecordStore {
   // caller holds the line and tries again later).
   bool TakeLine(std::string_view line);
 
-  // One upload pass over every pending line, oldest first, each tried once;
-  // the accepted lines leave the store and the journal. Returns at once
-  // when a pass is already running. Lines held meanwhile are appended
-  // afterwards, followed by a further pass.
+  // The retry pass, once per retry period: starts a new period, then offers
+  // every pending line not yet offered in it, oldest first, each once; the
+  // accepted lines leave the store and the journal. A line that arrived
+  // (and was offered) during the last period waits for the next one. When
+  // a pass is already running the period still starts, but no pass is made.
+  // Lines held meanwhile are appended afterwards, followed by SendNew.
   void SendData();
+
+  // The pass for lines that have just arrived: offers only the lines never
+  // offered yet, oldest first.
+  void SendNew();
 
   // Lines in the store plus lines held for the running pass.
   int PendingCount() const { return LastRec() + static_cast<int>(held_.size()); }
@@ -67,8 +77,11 @@ class basRead : public RecordStore {
     int64_t journalId;
   };
 
+  enum class Pass { Retry, New };
+  void Send(Pass kind);
   // False when the server gave no answer at all.
-  bool RunPass();
+  bool RunPass(Pass kind);
+  bool Due(uint64_t recordId, Pass kind) const;
   void AppendLine(const std::string& line, const std::string& report, int64_t journalId);
   void AppendHeld();
   void WriteReport(uint64_t recordId, std::string report);
@@ -86,6 +99,11 @@ class basRead : public RecordStore {
   // Journal id of each record; 0 when the line could not be journaled.
   std::unordered_map<uint64_t, int64_t> journalIds_;
   std::vector<Held> held_;
+  // Retry periods started so far, and for each record offered to the server
+  // the first period in which it may be offered again (no entry: never
+  // offered).
+  uint64_t period_ = 0;
+  std::unordered_map<uint64_t, uint64_t> dueIn_;
   LineUploader* uploader_ = nullptr;
   PendingLineObserver* observer_ = nullptr;
   bool onProcess_ = false;

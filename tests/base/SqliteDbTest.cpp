@@ -1,7 +1,6 @@
-// The SQLite layer shared by the settings hive and the journal, on real files.
+// The SQLite layer shared by the settings hive and the journal, on real files
+// (also on Windows, with SQLite built from its amalgamation).
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <fstream>
 
@@ -10,28 +9,6 @@
 
 namespace kx::sql {
 namespace {
-
-unsigned ModeOf(const std::filesystem::path& file) {
-  struct stat st {};
-  EXPECT_EQ(::stat(file.c_str(), &st), 0);
-  return st.st_mode & 07777;
-}
-
-TEST(SqliteDb, OpensOwnerOnlyAndTightensALooserFile) {
-  test::TempHome home;
-  const auto made = home.path() / "new.db";
-  Opened fresh = Open(made, SQLITE_OPEN_NOMUTEX, 1000);
-  ASSERT_EQ(fresh.rc, SQLITE_OK);
-  EXPECT_EQ(ModeOf(made), 0600u);
-
-  const auto loose = home.path() / "loose.db";
-  { std::ofstream touch(loose); }
-  ASSERT_EQ(::chmod(loose.c_str(), 0664), 0);
-  Opened tightened = Open(loose, SQLITE_OPEN_FULLMUTEX, 1000);
-  ASSERT_EQ(tightened.rc, SQLITE_OK);
-  EXPECT_EQ(ModeOf(loose), 0600u);
-  EXPECT_EQ(Exec(tightened.db.get(), "CREATE TABLE t(x)"), SQLITE_OK);
-}
 
 TEST(SqliteDb, FailuresAreReportedNotHidden) {
   test::TempHome home;

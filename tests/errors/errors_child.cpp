@@ -6,11 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -52,13 +50,13 @@ __attribute__((noinline)) void EventLoop() {
 }
 
 __attribute__((noinline)) void OpenWithRetry(const std::string& path) {
-  int fd = -1;
+  std::FILE* file = nullptr;
   kx::RetryFileOperation(path, "open", [&] {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    return fd >= 0;
+    file = std::fopen(path.c_str(), "wb");
+    return file != nullptr;
   });
   std::puts("opened");
-  ::close(fd);
+  std::fclose(file);
 }
 
 }  // namespace

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "HttpFormData.h"
+#include "RefusingPort.h"
 #include "TestHttpServer.h"
 
 namespace kx {
@@ -13,32 +9,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::HttpReply;
+using test::RefusingPort;
 using test::TestHttpServer;
 
 const std::string kScript = "/_uploadrec.php";
 const std::string kRequestError =
     "HTTP: Request error (Possible script php error or missing php document)\r\n/_uploadrec.php";
-
-// A port on 127.0.0.1 that is bound but not listening: connecting is refused.
-class RefusingPort {
- public:
-  RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-      throw std::runtime_error("cannot bind a port on 127.0.0.1");
-    port_ = ntohs(addr.sin_port);
-  }
-  ~RefusingPort() { ::close(fd_); }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_;
-  uint16_t port_ = 0;
-};
 
 class HttpFailure : public ::testing::Test {
  protected:

@@ -195,6 +195,12 @@ struct TestHttpServer::Impl {
       case HttpReply::Behaviour::Answer:
         if (SendAll(fd, Head(r) + r.body)) CloseGracefully(fd);
         return;
+      case HttpReply::Behaviour::Reset: {
+        // A close with a zero linger time sends RST instead of FIN.
+        const linger abort{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        return;
+      }
     }
   }
 

@@ -15,6 +15,7 @@ struct HttpReply {
     Answer,          // status line, headers, body, then close
     NeverAnswer,     // read the request, then stay silent until the client leaves
     CloseMidAnswer,  // announce the whole body (Content-Length), send half, close
+    Reset,           // read the request, then reset the connection
   };
   Behaviour behaviour = Behaviour::Answer;
   int status = 200;

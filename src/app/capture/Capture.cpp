@@ -11,6 +11,11 @@
 #include "basRead.h"
 
 namespace kx {
+
+static_assert(Capture::kUploadMsg != WM_COMMNOTIFY && Capture::kUploadMsg != WM_TCPDATA &&
+                  Capture::kUploadMsg != WM_TCPSTATUS && Capture::kUploadMsg != WM_TCPLOGIN,
+              "the upload message must not be taken for a link's");
+
 namespace {
 
 std::string IdleStatus() { return "Running..."; }
@@ -122,8 +127,14 @@ bool Capture::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         JournalNotice();
     }
     // A journal that refuses lines would refuse their removal after the
-    // upload too: no pass until it takes lines again.
-    if (!read_.lOnProcess() && inHand_.empty()) read_.SendData();
+    // upload too: no pass until it takes lines again. A tick during a pass
+    // still ends a retry period (SendData then leaves the pass alone).
+    if (inHand_.empty()) read_.SendData();
+    return true;
+  }
+  if (msg == kUploadMsg) {
+    uploadPosted_ = false;
+    Upload(true);
     return true;
   }
   if (msg == WM_COMMNOTIFY && wParam == 1) {
@@ -180,7 +191,7 @@ void Capture::ReadSerial() {
   const bool accepted = CutLines(text);
   lReading = false;
   JournalNotice();
-  Upload(accepted);
+  PostUpload(accepted);
 }
 
 void Capture::ReadTCP() {
@@ -201,7 +212,8 @@ void Capture::ReadTCP() {
   }
   lReading = false;
   JournalNotice();
-  Upload(accepted);
+  // The link waits for this handler before it asks for the next line.
+  PostUpload(accepted);
 }
 
 void Capture::ProcessText(std::string_view text) {
@@ -210,9 +222,17 @@ void Capture::ProcessText(std::string_view text) {
   Upload(accepted);
 }
 
+void Capture::PostUpload(bool accepted) {
+  // During a pass the lines are held, and the pass takes them when it ends.
+  if (!accepted || uploadPosted_ || read_.lOnProcess()) return;
+  uploadPosted_ = true;
+  owner_.PostNotify(kUploadMsg, 0, 0);
+}
+
 void Capture::Upload(bool accepted) {
-  // Inside a running pass this returns at once; the held lines follow it.
-  if (accepted && inHand_.empty()) read_.SendData();
+  // Only the new lines: the others wait for the retry timer. Inside a
+  // running pass this returns at once; the held lines follow it.
+  if (accepted && inHand_.empty()) read_.SendNew();
 }
 
 bool Capture::CutLines(std::string_view text) {

@@ -30,6 +30,11 @@ class Capture {
   // A stream without line ends must not grow memory: the stored line is cut
   // to 200 anyway, so bytes past this are dropped until the next line end.
   static constexpr std::size_t kMaxAssembledLine = 1024;
+  // Posted to ourselves through the link owner: lines a link handed over
+  // are uploaded after the hand-off has returned, so that the link reads
+  // (and the exchange sends) on while an upload waits for the server.
+  // Clear of the numbers the links use (LinkOwner.h).
+  static constexpr uint32_t kUploadMsg = 0x84F0;  // WM_APP + 0x04F0
 
   // `owner` receives the link threads' notifications and hands them back
   // through Dispatch. `setUploadAddress` gives the upload address to the
@@ -83,7 +88,9 @@ class Capture {
   // (and on disk) before any upload starts.
   bool CutLines(std::string_view text);
   bool LineComplete();
+  // Uploads the new lines at once (ProcessText) or from a posted message.
   void Upload(bool accepted);
+  void PostUpload(bool accepted);
   void HoldLink(bool hold);
   // Tells of lines in hand when a notice is due; the operator may give up.
   void JournalNotice();
@@ -100,6 +107,7 @@ class Capture {
   // TCP hand-offs that arrived while text was being cut (possible only when
   // a retry question about the journal runs its own event loop).
   std::deque<std::string> heldChunks_;
+  bool uploadPosted_ = false;
   std::string linkProblem_;  // the last failed connect or loss, until connected
   std::deque<std::string> inHand_;
   std::chrono::steady_clock::time_point nextJournalNotice_{};

@@ -18,6 +18,7 @@
 #include "KxReg.h"
 #include "Messages.h"
 #include "NotifyQueue.h"
+#include "PendingEvents.h"
 #include "PendingJournal.h"
 #include "Registry.h"
 #include "ServiceNotify.h"
@@ -36,6 +37,13 @@ std::string Describe(const CaptureSettings& s) {
                                           : "serial " + s.port.value_or("");
   return link + ", upload to " + s.http;
 }
+
+// The upload's pending-events hook for the run's lifetime.
+struct PendingEventsScope {
+  explicit PendingEventsScope(std::function<void()> hook) : previous(SetPendingEventsHook(std::move(hook))) {}
+  ~PendingEventsScope() { SetPendingEventsHook(std::move(previous)); }
+  std::function<void()> previous;
+};
 
 // Without an operator, a journal that cannot be written is waited for: the
 // retry question is answered Yes after a pause and told once a minute, so an
@@ -158,10 +166,10 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   Capture run(view, read, queue, [&](const std::string& address) { sent.cHttpLokasi = address; });
   capture = &run;
   run.LoadFilter();
-  // No pending-events hook: link notifications wait in the queue while an
-  // upload runs, and the link waits for them. A hand-off is thus never
-  // taken into memory halfway through a line, where a crash would lose it
-  // after the exchange has counted it as delivered; the exchange buffers.
+  // Link notifications are handled while an upload waits for the server,
+  // as the window does: a silent server must not hold up the exchange,
+  // whose buffer is small. Each line is journaled as it completes.
+  PendingEventsScope events([&] { queue.DispatchPending(); });
 
   run.ButtonStartStop();
   if (!run.IsStarted()) {

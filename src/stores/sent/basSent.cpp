@@ -7,6 +7,24 @@
 
 namespace kx {
 
+namespace {
+
+// The transport's reason and the address when no whole answer came; the
+// status when the server answered with anything but success (a 503 with a
+// JSON body is still no call record). Empty for a good answer.
+std::string FailureHeadline(HttpOutcome delivery, long status, const std::string& detail,
+                            const std::string& address) {
+  std::string why;
+  if (delivery != HttpOutcome::Answered)
+    why = detail.empty() ? "no answer" : detail;
+  else if (status < 200 || status > 299)
+    why = "HTTP status " + std::to_string(status);
+  if (!why.empty() && !address.empty()) why += ": " + address;
+  return why;
+}
+
+}  // namespace
+
 basSent::basSent()
     : RecordStore({{"ID", FieldType::Number, 12, 0},
                    {"TANGGAL", FieldType::Date, 8, 0},
@@ -34,6 +52,8 @@ LineUploader::Outcome basSent::Upload(const std::string& line, std::string& repo
 
   std::string answer;
   HttpOutcome delivery;
+  long status;
+  std::string why;
   {
     // A fresh client per line: nothing of one upload reaches the next.
     cHttpFormData http(kAgent);
@@ -42,6 +62,8 @@ LineUploader::Outcome basSent::Upload(const std::string& line, std::string& repo
     answer = http.GetDocument(address, kScript);
     http.CloseRemote();
     delivery = http.LastOutcome();
+    status = http.LastStatus();
+    why = FailureHeadline(delivery, status, http.ErrorDetail(), http.RemoteAddress());
   }
 
   JSONParser parser;
@@ -54,7 +76,9 @@ LineUploader::Outcome basSent::Upload(const std::string& line, std::string& repo
     // call record, and taking it as one would drop the line unrecorded.
     if (!record) reason = kNotAnObject;
   }
-  if (!reason.empty()) {
+  if (!why.empty() || !reason.empty()) {
+    // What went wrong on the way comes first; the parser's word follows.
+    if (!why.empty()) reason = reason.empty() ? why : why + "\r\n" + reason;
     report = UploadFailureReport(reason, answer);
     return delivery == HttpOutcome::NoAnswer ? Outcome::NoAnswer : Outcome::Refused;
   }

@@ -92,10 +92,10 @@ TEST_F(CaptureRoad, NulBytesOverTcpAreKeptAsData) {
   const std::string first("31/05/24 08:15 201 \0 0215551234 00:01:05", 40);
   const std::string second("\0\0" "31/05/24 08:20 202 02 0811223344", 34);
   ASSERT_TRUE(exchange.SendRaw(first + "\r\n" + second + "\r\n"));
-  ASSERT_TRUE(Pump([&] { return read.LastRec() == 2; }));
+  ASSERT_TRUE(Pump([&] { return read.LastRec() == 2 && queue.Pending() == 0 && !read.lOnProcess(); }));
   EXPECT_EQ(test::StoredLines(read), (Lines{first, second}));
   EXPECT_EQ(Journaled(), (Lines{first, second}));
-  // Each pass tries every pending line: the last one tried both.
+  // Nothing was sent (no address), so the last pass tried both.
   ASSERT_GE(uploader.tried.size(), 2u);
   EXPECT_EQ(Lines(uploader.tried.end() - 2, uploader.tried.end()), (Lines{first, second}));
 }

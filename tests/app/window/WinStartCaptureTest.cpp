@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
+#include <thread>
 
 #include "BoxScript.h"
 #include <cstring>
@@ -12,6 +14,8 @@
 
 #include "Capture.h"
 #include "ExchangeStandIn.h"
+#include "EventLoop.h"
+#include "PendingEvents.h"
 #include "PendingJournal.h"
 #include "PtyPair.h"
 #include "Serial.h"
@@ -19,6 +23,7 @@
 #include "SentTestSupport.h"
 #include "TestHttpServer.h"
 #include "RecordStore.h"
+#include "WaitUntil.h"
 #include "WinStartFixture.h"
 #include "bBrowserRead.h"
 #include "basRead.h"
@@ -99,10 +104,17 @@ TEST_F(WinStartCapture, UploadedLinesMoveToTheSentGridAndTheRetryTickRetriesFail
   w.ReadStore().GoTo(1);
   EXPECT_NE(w.ReadStore().FieldGetString("LASTERROR").find("database is down"), std::string::npos);
   EXPECT_EQ(w.SentStore().LastRec(), 0);
+  // The failure box names the status and the server.
+  w.CaptureControl().ShowErrorInfo();
+  EXPECT_NE(w.oDCErrorInfo->Text().find("\nHTTP status 500: " + server.Address() + "\n"), std::string::npos)
+      << w.oDCErrorInfo->Text();
 
   test::HttpReply accept;
   accept.body = test::kExampleAnswer;
   server.SetReply(accept);
+  // The line came during this period: the tick after next retries it.
+  w.Dispatch(Event{WM_TIMER, Capture::kRetryTimerId, 0});
+  EXPECT_EQ(server.RequestCount(), 1u);
   w.Dispatch(Event{WM_TIMER, Capture::kRetryTimerId, 0});
   EXPECT_EQ(server.RequestCount(), 2u);
   EXPECT_EQ(w.ReadStore().LastRec(), 0);
@@ -112,6 +124,50 @@ TEST_F(WinStartCapture, UploadedLinesMoveToTheSentGridAndTheRetryTickRetriesFail
   // Ticks of other timers are not the retry.
   w.Dispatch(Event{WM_TIMER, 1234, 0});
   EXPECT_EQ(server.RequestCount(), 2u);
+}
+
+// An upload the server keeps waiting does not hold up a TCP exchange: the
+// window takes and journals each line that comes meanwhile, and the link
+// asks for the next one.
+TEST_F(WinStartCapture, AWaitingUploadDoesNotHoldUpTheExchange) {
+  // As start-up does: uploads let the window's events run.
+  struct Hook {
+    std::function<void()> previous = SetPendingEventsHook([] { ProcessPendingEvents(); });
+    ~Hook() { SetPendingEventsHook(previous); }
+  } hook;
+  test::TestHttpServer slow({.body = "ERROR: busy", .holdUntilReleased = true});
+  test::ExchangeStandIn exchange("QWKTNZR");
+  KxRegWriteString("Setting", "TCP", "127.0.0.1");
+  KxRegWriteWord("Setting", "TCPPort", exchange.Port());
+  KxRegWriteString("Setting", "Http", slow.Address());
+  WinStart& w = Open();
+  w.ButtonStartStop();
+  ASSERT_TRUE(w.IsStarted());
+  ASSERT_TRUE(exchange.WaitForLogins(1));
+
+  auto line = [](int n) { return "31/05/24 10:0" + std::to_string(n) + " 201 01 0215551234 00:01:05"; };
+  auto journaled = [](const std::string& text) {
+    const auto entries = PendingJournal::Open(PendingJournal::DefaultPath())->Load();
+    return std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.line == text; });
+  };
+  std::vector<std::string> held;
+  std::thread exchangeSide([&] {
+    exchange.SendLine(line(0));
+    if (!slow.WaitForRequests(1, 5s)) held.push_back("the first upload never started");
+    for (int n = 1; n <= 4 && held.empty(); ++n) {
+      const int polls = exchange.Polls();
+      exchange.SendLine(line(n));
+      if (!test::WaitUntil([&] { return journaled(line(n)) && exchange.Polls() > polls; }, 3s))
+        held.push_back(line(n));
+    }
+    slow.Release();
+  });
+  const bool settled = WaitFor(
+      [&] { return w.ReadStore().PendingCount() == 5 && slow.RequestCount() == 5 && !w.ReadStore().lOnProcess(); },
+      20s);
+  exchangeSide.join();
+  EXPECT_TRUE(held.empty()) << "held up while the upload waited: " << held.front();
+  EXPECT_TRUE(settled) << w.ReadStore().PendingCount() << " pending, " << slow.RequestCount() << " requests";
 }
 
 TEST_F(WinStartCapture, ClosingWhileCaptureRunsClosesTheLinkFirst) {

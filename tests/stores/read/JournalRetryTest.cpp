@@ -62,7 +62,8 @@ TEST_F(JournalRetry, EveryKindOfWriteIsRetriedUntilItHolds) {
   EXPECT_EQ(op.questions, (Lines_{"Open failed"}));
   EXPECT_EQ(DiskLines(), (Lines_{Smdr(1)}));
 
-  FailEvery("UPDATE");  // its report
+  FailEvery("UPDATE");  // its report, at its retry (the tick after next)
+  store->SendData();
   store->SendData();
   EXPECT_EQ(op.questions.size(), 2u);
   EXPECT_EQ(DiskReports(), (Lines_{"refused"}));

@@ -54,10 +54,22 @@ TEST_F(ReadStoreTest, APassInsideAPassReturnsAtOnce) {
                                 store->SendData();
                                 EXPECT_EQ(uploader.tried.size(), 1u);
                               }};
+  uploader.script[Smdr(2)] = {Outcome::Refused, "refused", {}};
   store->SetUploader(&uploader);
   store->SendData();
   EXPECT_EQ(uploader.tried, (Lines_{Smdr(1), Smdr(2)}));
   EXPECT_FALSE(store->lOnProcess());
+
+  // The inner call was a retry tick: it started a period. The line offered
+  // before it is due at the next tick; the one offered after it has had its
+  // turn in that period and waits for the tick after.
+  uploader.script.clear();
+  uploader.fallback = {Outcome::Refused, "refused", {}};
+  uploader.tried.clear();
+  store->SendData();
+  EXPECT_EQ(uploader.tried, (Lines_{Smdr(1)}));
+  store->SendData();
+  EXPECT_EQ(uploader.tried, (Lines_{Smdr(1), Smdr(1), Smdr(2)}));
 }
 
 TEST_F(ReadStoreTest, WithoutAnUploadAddressEveryLineAndReportStays) {

@@ -42,14 +42,14 @@ TEST_F(ReadStoreTest, LinesArrivingDuringAPassAreJournaledAndAppendedAfterIt) {
 
   store->AcceptLine(Smdr(2));
 
-  // A further pass took the held lines, in arrival order.
-  EXPECT_EQ(uploader.tried, (Lines_{Smdr(1), Smdr(2), Smdr(1), Smdr(3), Smdr(4)}));
+  // A further pass took the held lines, in arrival order; the line already
+  // offered in this period is left to the retry timer.
+  EXPECT_EQ(uploader.tried, (Lines_{Smdr(1), Smdr(2), Smdr(3), Smdr(4)}));
   EXPECT_EQ(Lines(*store), (Lines_{Smdr(1), Smdr(4)}));
   EXPECT_EQ(DiskLines(), Lines(*store));
   EXPECT_EQ(log.events, (Lines_{"queued " + Smdr(1), "pending 1", "queued " + Smdr(2),
                                 "failed " + Smdr(1) + ": refused", "held " + Smdr(3), "held " + Smdr(4),
-                                "accepted " + Smdr(2),
-                                "failed " + Smdr(1) + ": refused", "accepted " + Smdr(3),
+                                "accepted " + Smdr(2), "accepted " + Smdr(3),
                                 "failed " + Smdr(4) + ": refused", "pending 2"}));
 }
 

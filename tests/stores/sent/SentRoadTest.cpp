@@ -3,8 +3,10 @@
 // on 127.0.0.1 and the call records that come back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "Capture.h"
 #include "ExchangeStandIn.h"
@@ -19,6 +21,7 @@
 #include "SentTestSupport.h"
 #include "TempHome.h"
 #include "TestHttpServer.h"
+#include "WaitUntil.h"
 #include "basRead.h"
 #include "basSent.h"
 
@@ -121,12 +124,11 @@ TEST_F(UploadRoad, LinesFromTheExchangeBecomeCallRecords) {
   const std::string eightBit = "31/05/24 08:20 202 02 CAF\xC9 \xFF\x80 00:12:40";
   ASSERT_TRUE(exchange.SendLine("31/05/24 08:19 202 02 0811223344 00:00:09"));
   ASSERT_TRUE(exchange.SendLine(eightBit));
-  // The second line arrives during or after the first one's pass; either
-  // way the pass it starts tries the first line again.
-  ASSERT_TRUE(Pump([&] { return server.RequestCount() == 4 && read.LastRec() == 2 && Settled(); }))
+  // Each line is offered once on arrival, whenever the other one comes.
+  ASSERT_TRUE(Pump([&] { return server.RequestCount() == 3 && read.LastRec() == 2 && Settled(); }))
       << server.RequestCount() << " requests, " << read.LastRec() << " pending, " << read.HeldCount() << " held, "
       << queue.Pending() << " queued";
-  EXPECT_EQ(test::RequestBody(server.Requests()[3]), test::FormBody(eightBit));
+  EXPECT_EQ(test::RequestBody(server.Requests()[2]), test::FormBody(eightBit));
   EXPECT_EQ(sent.LastRec(), 1);
   for (int r = 1; r <= 2; ++r) {
     read.GoTo(r);
@@ -135,15 +137,123 @@ TEST_F(UploadRoad, LinesFromTheExchangeBecomeCallRecords) {
   ASSERT_EQ(read.Journal()->Count(), 2);
   EXPECT_EQ(read.Journal()->Load()[1].line, eightBit);
 
-  // Once the server takes them, the retry timer's pass empties the queue.
+  // Once the server takes them, the retry timer's pass empties the queue:
+  // lines that came in during a period wait for the tick after next.
   server.SetReply({.body = test::kExampleAnswer});
+  EXPECT_TRUE(capture.Dispatch(WM_TIMER, Capture::kRetryTimerId, 0));
+  EXPECT_EQ(server.RequestCount(), 3u);
   EXPECT_TRUE(capture.Dispatch(WM_TIMER, Capture::kRetryTimerId, 0));
   EXPECT_EQ(read.LastRec(), 0);
   EXPECT_EQ(read.Journal()->Count(), 0);
   EXPECT_EQ(sent.LastRec(), 3);
-  ASSERT_EQ(server.RequestCount(), 6u);
-  EXPECT_EQ(test::RequestBody(server.Requests()[5]), test::FormBody(eightBit));
+  ASSERT_EQ(server.RequestCount(), 5u);
+  EXPECT_EQ(test::RequestBody(server.Requests()[4]), test::FormBody(eightBit));
   EXPECT_TRUE(view.errors.empty());
+}
+
+// An upload the server keeps waiting must not hold up the exchange: each
+// line after it is taken, journaled and the link asks for the next one,
+// all while that upload still waits.
+TEST_F(UploadRoad, AWaitingUploadDoesNotHoldUpTheExchange) {
+  TestHttpServer slow({.body = "ERROR: busy", .holdUntilReleased = true});
+  test::ExchangeStandIn exchange;
+  view.settings = {std::nullopt, {}, {}, {}, {}, "127.0.0.1", std::to_string(exchange.Port()), "", slow.Address()};
+  capture.ButtonStartStop();
+  ASSERT_TRUE(capture.IsStarted());
+  ASSERT_TRUE(exchange.WaitForLogins(1));
+  auto line = [](int n) { return "31/05/24 10:0" + std::to_string(n) + " 201 01 0215551234 00:01:05"; };
+  auto journaled = [](const std::string& text) {
+    const auto entries = PendingJournal::Open(PendingJournal::DefaultPath())->Load();
+    return std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.line == text; });
+  };
+  // The exchange's side, while this thread runs the capture.
+  std::vector<std::string> held;
+  std::thread exchangeSide([&] {
+    exchange.SendLine(line(0));
+    if (!slow.WaitForRequests(1, 5s)) held.push_back("the first upload never started");
+    for (int n = 1; n <= 4 && held.empty(); ++n) {
+      const int polls = exchange.Polls();
+      exchange.SendLine(line(n));
+      if (!test::WaitUntil([&] { return journaled(line(n)) && exchange.Polls() > polls; }, 3s))
+        held.push_back(line(n));
+    }
+    slow.Release();
+  });
+  const bool settled = Pump([&] { return read.PendingCount() == 5 && slow.RequestCount() == 5 && Settled(); }, 20s);
+  exchangeSide.join();
+  EXPECT_TRUE(held.empty()) << "held up while the upload waited: " << held.front();
+  EXPECT_TRUE(settled) << read.PendingCount() << " pending, " << slow.RequestCount() << " requests";
+}
+
+// A failing server sees each line once when it arrives and then once per
+// retry period, however many other lines arrive: an exchange that keeps
+// talking must not turn into a flood of requests.
+TEST_F(UploadRoad, AFailingServerIsNotHammered) {
+  struct Case {
+    const char* name;
+    test::HttpReply reply;
+  } cases[] = {
+      {"refuses every line", {.body = "ERROR: refused"}},
+      {"answers 503 with a JSON object", {.status = 503, .reason = "Service Unavailable",
+                                          .body = R"({"error":"database down"})"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHttpServer failing(c.reply);
+    test::ExchangeStandIn exchange;
+    view.settings = {std::nullopt, {}, {}, {}, {}, "127.0.0.1", std::to_string(exchange.Port()), "",
+                     failing.Address()};
+    capture.ButtonStartStop();
+    ASSERT_TRUE(capture.IsStarted());
+    ASSERT_TRUE(exchange.WaitForLogins(1));
+    std::vector<std::string> lines;
+    auto arrive = [&] {
+      lines.push_back("31/05/24 09:0" + std::to_string(lines.size()) + " 201 01 0215551234 00:01:05");
+      ASSERT_TRUE(exchange.SendLine(lines.back()));
+      ASSERT_TRUE(Pump([&] { return read.PendingCount() == static_cast<int>(lines.size()) && Settled(); }));
+    };
+    auto tick = [&] { capture.Dispatch(WM_TIMER, Capture::kRetryTimerId, 0); };
+    // How often each line reached the server, and in what order.
+    auto sends = [&] {
+      std::vector<int> count(lines.size());
+      std::vector<int> order;
+      for (const auto& request : failing.Requests())
+        for (std::size_t i = 0; i < lines.size(); ++i)
+          if (test::RequestBody(request) == test::FormBody(lines[i])) {
+            ++count[i];
+            order.push_back(static_cast<int>(i));
+          }
+      return std::make_pair(count, order);
+    };
+
+    for (int i = 0; i < 4; ++i) arrive();
+    EXPECT_EQ(sends().first, (std::vector<int>{1, 1, 1, 1}));
+    tick();  // they all came during this period
+    EXPECT_EQ(sends().first, (std::vector<int>{1, 1, 1, 1}));
+    arrive();
+    tick();
+    EXPECT_EQ(sends().first, (std::vector<int>{2, 2, 2, 2, 1}));
+    tick();
+    const auto [count, order] = sends();
+    EXPECT_EQ(count, (std::vector<int>{3, 3, 3, 3, 2}));
+    EXPECT_EQ(std::vector<int>(order.end() - 5, order.end()), (std::vector<int>{0, 1, 2, 3, 4})) << "oldest first";
+    EXPECT_EQ(read.LastRec(), 5);
+    EXPECT_EQ(read.Journal()->Count(), 5);
+    EXPECT_EQ(sent.LastRec(), 0);
+
+    // The server recovers: the next tick takes every line, once.
+    failing.SetReply({.body = test::kExampleAnswer});
+    tick();
+    EXPECT_EQ(sends().first, (std::vector<int>{4, 4, 4, 4, 3}));
+    EXPECT_EQ(read.LastRec(), 0);
+    EXPECT_EQ(read.Journal()->Count(), 0);
+    EXPECT_EQ(sent.LastRec(), 5);
+    capture.ButtonStartStop();
+    for (int r = sent.LastRec(); r >= 1; --r) {
+      sent.GoTo(r);
+      sent.Delete();
+    }
+  }
 }
 
 }  // namespace

@@ -137,7 +137,9 @@ TEST_F(SentUpload, TheNewestThreeHundredRecordsAreKept) {
 }
 
 // Every way an upload can fail: no record, the line's report, and whether
-// the rest of the pass is worth trying.
+// the rest of the pass is worth trying. The report begins with what went
+// wrong on the way (the transport's reason or the HTTP status, with the
+// address), then the parser's message and the answer or failure text.
 TEST_F(SentUpload, EveryFailureLeavesAReportAndNoRecord) {
   const std::string requestError =
       "HTTP: Request error (Possible script php error or missing php document)\r\n/_uploadrec.php";
@@ -145,33 +147,52 @@ TEST_F(SentUpload, EveryFailureLeavesAReportAndNoRecord) {
   const std::string refusal = "ERROR: Format baris tidak dikenal";
   const std::string array = R"([{"ID":7,"Tanggal":"2024-05-31"}])";
   const std::string huge = "{\"Keterangan\":\"" + std::string(2 << 20, 'x') + "\"}";
+  const std::string down = R"({"error":"database down"})";
+  const std::string closed = "127.0.0.1:" + std::to_string(test::ClosedPort());
+  test::StalledListener stalled;
+  const std::string hanging = "127.0.0.1:" + std::to_string(stalled.Port());
+  const std::string here = "<server>";  // stands for the test server's address
   struct Case {
     const char* name;
     HttpReply reply;  // served when the address is the test server
     std::string address;
     Outcome outcome;
-    std::string answer;  // what the report quotes
-    std::string reason;  // empty: the parser's own message
+    std::string answer;    // what the report quotes
+    std::string reason;    // empty: the parser's own message; "-": none (the answer parses)
+    std::string headline;  // empty: none
   } cases[] = {
-      {"refused connection", {}, "127.0.0.1:" + std::to_string(test::ClosedPort()), Outcome::NoAnswer,
-       requestError, ""},
-      {"name does not resolve", {}, "kx-upload.invalid", Outcome::NoAnswer, requestError, ""},
-      {"never answers", test::SilentReply(), "", Outcome::NoAnswer, requestError, ""},
+      {"refused connection", {}, closed, Outcome::NoAnswer, requestError, "", "Connection refused: " + closed},
+      {"name does not resolve", {}, "kx-upload.invalid", Outcome::NoAnswer, requestError, "",
+       "Couldn't resolve host name: kx-upload.invalid:80"},
+      {"never answers", test::SilentReply(), "", Outcome::NoAnswer, requestError, "",
+       "no answer within 0.3 s: " + here},
+      {"connection never completes", {}, hanging, Outcome::NoAnswer, requestError, "",
+       "no connection within 0.3 s: " + hanging},
+      {"resets the connection", {.behaviour = HttpReply::Behaviour::Reset, .body = {}}, "", Outcome::NoAnswer, requestError, "",
+       "Connection reset by peer: " + here},
       {"closes mid-answer",
        {.behaviour = HttpReply::Behaviour::CloseMidAnswer, .body = test::kExampleAnswer},
-       "", Outcome::Refused, "HTTP: Answer cut short by the server\r\n/_uploadrec.php", ""},
+       "", Outcome::Refused, "HTTP: Answer cut short by the server\r\n/_uploadrec.php", "",
+       "transfer closed with 79 bytes remaining to read: " + here},
       {"HTML error page",
        {.status = 500, .reason = "Internal Server Error", .headers = {"Content-Type: text/html"}, .body = page},
-       "", Outcome::Refused, page, ""},
-      {"empty answer", {.body = ""}, "", Outcome::Refused, "", ""},
-      {"ERROR: answer", {.body = refusal}, "", Outcome::Refused, refusal, refusal},
-      {"array answer", {.body = array}, "", Outcome::Refused, array, basSent::kNotAnObject},
-      {"huge answer", {.body = huge}, "", Outcome::Refused, "HTTP: Answer too large\r\n/_uploadrec.php", ""},
+       "", Outcome::Refused, page, "", "HTTP status 500: " + here},
+      {"error status with a JSON object",
+       {.status = 503, .reason = "Service Unavailable", .body = down},
+       "", Outcome::Refused, down, "-", "HTTP status 503: " + here},
+      {"redirect with a call record", {.status = 301, .reason = "Moved", .body = test::kExampleAnswer},
+       "", Outcome::Refused, test::kExampleAnswer, "-", "HTTP status 301: " + here},
+      {"empty answer", {.body = ""}, "", Outcome::Refused, "", "", ""},
+      {"ERROR: answer", {.body = refusal}, "", Outcome::Refused, refusal, refusal, ""},
+      {"array answer", {.body = array}, "", Outcome::Refused, array, basSent::kNotAnObject, ""},
+      {"huge answer", {.body = huge}, "", Outcome::Refused, "HTTP: Answer too large\r\n/_uploadrec.php", "",
+       "the answer is longer than 1048576 bytes: " + here},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestHttpServer server(c.reply);
-    SetDefaultHttpLimits({2s, c.reply.behaviour == HttpReply::Behaviour::NeverAnswer ? 300ms : 5s, 1 << 20});
+    const bool hangs = c.reply.behaviour == HttpReply::Behaviour::NeverAnswer || c.address == hanging;
+    SetDefaultHttpLimits({hangs ? 300ms : 2s, hangs ? 300ms : 5s, 1 << 20});
     sent.cHttpLokasi = c.address.empty() ? server.Address() : c.address;
     const std::time_t before = std::time(nullptr);
     std::string report;
@@ -183,6 +204,10 @@ TEST_F(SentUpload, EveryFailureLeavesAReportAndNoRecord) {
       reason = parser.cErrMsg;
       EXPECT_EQ(reason.rfind("JSONParser:", 0), 0u) << reason;
     }
+    if (reason == "-") reason.clear();
+    std::string headline = c.headline;
+    if (auto at = headline.find("<server>"); at != std::string::npos) headline.replace(at, 8, server.Address());
+    if (!headline.empty()) reason = reason.empty() ? headline : headline + "\r\n" + reason;
     EXPECT_TRUE(test::IsFailureReport(report, before, reason, c.answer));
     EXPECT_EQ(sent.LastRec(), 0);
     EXPECT_EQ(server.RequestCount(), c.address.empty() ? 1u : 0u);
