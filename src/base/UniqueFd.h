@@ -6,7 +6,8 @@
 
 namespace kx {
 
-// Closes a descriptor (a socket on Windows); 0 or the system's error.
+// Closes a descriptor (on Windows also a socket or a kernel handle); 0 or
+// the errno of the failure.
 int CloseDescriptor(int fd) noexcept;
 
 // Owns one file descriptor or socket and closes it when dropped. The
