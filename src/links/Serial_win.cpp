@@ -159,12 +159,22 @@ uint32_t Serial::ReceiverPending() const {
 Serial::ReadResult Serial::ReadBlock(uint32_t count) {
   ReadResult r;
   if (count == 0 || !hComm_) return r;
+  // An interval time-out of kMaxDword hands over what waits at once, as on
+  // Linux; the driver would wait up to the total time-out (16 s for 30
+  // bytes) for the rest of the count, with the owner's thread blocked.
+  if (applied_.ReadIntervalTimeout == kMaxDword) {
+    const uint32_t waiting = ReceiverPending();
+    if (waiting > 0 && waiting < count) count = waiting;
+  }
   r.data.resize(count);
   Transfer t;
   DWORD done = 0;
   bool started = false;
   const BOOL ok = ::ReadFile(Handle(hComm_), r.data.data(), count, &done, &t.ov);
-  if (const int err = t.Finish(Handle(hComm_), ok, done, started)) {
+  const int err = t.Finish(Handle(hComm_), ok, done, started);
+  // A time-out that ran out ends the read with what came (Wine reports it
+  // as ERROR_TIMEOUT, Windows as success).
+  if (err && err != ERROR_TIMEOUT && err != WAIT_TIMEOUT) {
     Fail(started ? "ReadFile failed in Serial:ReadCommBlock(1)." : "ReadFile failed in Serial:ReadCommBlock(2).", err);
     r.failed = true;
   }

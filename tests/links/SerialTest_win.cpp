@@ -107,6 +107,25 @@ TEST_F(SerialOnComPair, EveryByteCrossesBothWays) {
   EXPECT_EQ(serial.ReceiverPending(), 0u);
 }
 
+TEST_F(SerialOnComPair, AReadTakesWhatWaitsAtOnceAndWaitsOnlyWhenNothingDoes) {
+  Serial serial;
+  ASSERT_TRUE(serial.Open(port));
+  ASSERT_EQ(exchange.Write("hello\r\n"), 7u);
+  ASSERT_TRUE(test::WaitUntil([&] { return serial.ReceiverPending() == 7; }));
+  auto start = Clock::now();
+  EXPECT_EQ(serial.Read(30), "hello\r\n");  // not the 16 s the count of 30 would allow
+  EXPECT_LT(Clock::now() - start, 1s);
+
+  serial.ReadTimeoutMultiplier(0);
+  serial.ReadTimeoutConstant(150);
+  ASSERT_TRUE(serial.SetTimeOut());
+  start = Clock::now();
+  EXPECT_EQ(serial.Read(30), "");
+  EXPECT_GE(Clock::now() - start, 100ms);
+  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_EQ(serial.ErrorDesc(), "") << serial.ErrorNumber();
+}
+
 TEST_F(SerialOnComPair, TheWatchTellsOfWaitingCharactersOnceUntilTheyAreRead) {
   std::size_t notes = 0;
   std::string received;
