@@ -36,6 +36,11 @@ std::string gDir;
 std::string gAnswer = "no";  // yes or no
 std::string gSaveAs;
 
+volatile int* gNowhere = nullptr;
+
+// The sanitizers would stop at the null store before the fault handler sees it.
+__attribute__((noinline, no_sanitize("undefined", "address"))) void CrashHere() { *gNowhere = 1; }
+
 std::string OneLine(const QString& text) {
   std::string s = text.toStdString(), out;
   for (char c : s) {
@@ -184,10 +189,7 @@ int main(int argc, char** argv) {
   } else if (scenario == "segfault") {  // segfault <yes|no> [save as]
     gAnswer = argv[3];
     gSaveAs = argc > 4 ? argv[4] : "";
-    QTimer::singleShot(0, [] {
-      volatile int* nowhere = nullptr;
-      *nowhere = 1;
-    });
+    QTimer::singleShot(0, [] { CrashHere(); });
   } else if (scenario == "capture") {  // capture <left> <top> <right> <bottom>: the size taken
     const QImage shot = kx::CopyScreenToBitmap(std::stoi(argv[3]), std::stoi(argv[4]), std::stoi(argv[5]),
                                                std::stoi(argv[6]));
