@@ -13,6 +13,8 @@ namespace {
 
 HANDLE Handle(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
 
+constexpr DWORD kWatchRecheck = 1000;  // ms
+
 int BytesWaiting(int fd) {
   int count = 0;
   return TtyInQueue(fd, count) == 0 ? count : -1;
@@ -48,6 +50,7 @@ void CommWatchProc(CommWatchInfo& w) {
   };
 
   bool pending = false;  // a WaitCommEvent is under way
+  DWORD events = 0;      // written by the system when that one ends: lives as long as `ov`
   while (!w.lStop.load()) {
     if (untaken) {
       // The port is left alone while a notification is untaken.
@@ -80,14 +83,19 @@ void CommWatchProc(CommWatchInfo& w) {
       continue;
     }
     if (!pending) {
-      DWORD events = 0;
+      events = 0;
       ::ResetEvent(ov.hEvent);
       if (::WaitCommEvent(port, &events, &ov)) continue;  // at once: look at the queue
       if (::GetLastError() != ERROR_IO_PENDING) break;    // port gone
       pending = true;
+      // Characters that came between the look and the start of the wait may
+      // raise no event (Wine counts from the queue at the start): look again.
+      continue;
     }
+    // Not without end either: a missed event costs at most a second.
     HANDLE waits[2] = {ov.hEvent, woken};
-    const DWORD r = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    const DWORD r = ::WaitForMultipleObjects(2, waits, FALSE, kWatchRecheck);
+    if (r == WAIT_TIMEOUT) continue;
     if (r == WAIT_OBJECT_0) {
       pending = false;
       DWORD ignored = 0;

@@ -170,7 +170,7 @@ Serial::ReadResult Serial::ReadBlock(uint32_t count) {
   Transfer t;
   DWORD done = 0;
   bool started = false;
-  const BOOL ok = ::ReadFile(Handle(hComm_), r.data.data(), count, &done, &t.ov);
+  const BOOL ok = ::ReadFile(Handle(hComm_), r.data.data(), count, nullptr, &t.ov);
   const int err = t.Finish(Handle(hComm_), ok, done, started);
   // A time-out that ran out ends the read with what came (Wine reports it
   // as ERROR_TIMEOUT, Windows as success).
@@ -212,7 +212,7 @@ std::size_t Serial::Write(std::string_view data) {
   Transfer t;
   DWORD done = 0;
   bool started = false;
-  const BOOL ok = ::WriteFile(Handle(hComm_), data.data(), static_cast<DWORD>(data.size()), &done, &t.ov);
+  const BOOL ok = ::WriteFile(Handle(hComm_), data.data(), static_cast<DWORD>(data.size()), nullptr, &t.ov);
   const int err = t.Finish(Handle(hComm_), ok, done, started);
   if (err && !started) {
     Fail("WriteFile failed in Serial:Write.", err);

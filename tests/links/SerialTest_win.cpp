@@ -160,6 +160,25 @@ TEST_F(SerialOnComPair, TheWatchTellsOfWaitingCharactersOnceUntilTheyAreRead) {
   EXPECT_TRUE(serial.Close());
 }
 
+TEST_F(SerialOnComPair, ANotificationTheOwnerDroppedIsRepeated) {
+  std::size_t notes = 0;
+  std::string received;
+  Serial* reader = nullptr;
+  NotifyQueue queue([&](uint32_t msg, uintptr_t, intptr_t) {
+    if (msg != WM_COMMNOTIFY) return;
+    if (++notes > 1) received += reader->ReadAll();  // the first one is dropped unread
+  });
+  Serial serial(&queue);
+  reader = &serial;
+  ASSERT_TRUE(serial.Open(port));
+  ASSERT_TRUE(serial.EnableEvents(EV_RXCHAR));
+  ASSERT_EQ(exchange.Write("kept\r\n"), 6u);
+  const auto deadline = Clock::now() + 5s;
+  while (received != "kept\r\n" && Clock::now() < deadline) queue.WaitAndDispatch(20ms);
+  EXPECT_EQ(received, "kept\r\n");
+  EXPECT_EQ(notes, 2u);
+}
+
 TEST_F(SerialOnComPair, ClosingWithTheWatchRunningStopsIt) {
   NotifyQueue queue([](uint32_t, uintptr_t, intptr_t) {});
   Serial serial(&queue);
