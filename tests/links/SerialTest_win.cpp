@@ -78,6 +78,9 @@ TEST_F(SerialOnComPair, OpenTakesThePortAloneAt9600EightNoneOne) {
   EXPECT_FALSE(missing.Open("COM231"));
   EXPECT_EQ(missing.ErrorDesc(), "CreateFile failed in Open.");
   EXPECT_NE(missing.ErrorNumber(), 0);
+  const std::string shown = PortErrorText(missing);
+  EXPECT_EQ(shown.rfind("CreateFile failed in Open.\n", 0), 0u) << shown;
+  EXPECT_NE(shown.find(": there is no such port on this computer"), std::string::npos) << shown;
 
   EXPECT_TRUE(serial.Close());
   EXPECT_FALSE(serial.IsOpen());
