@@ -22,7 +22,7 @@ mkdir -p "$deps"
 echo "== Windows: tools"
 export DEBIAN_FRONTEND=noninteractive
 pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-      wine64 googletest cmake ninja-build dpkg-dev xz-utils tcl make gcc)
+      wine64 googletest cmake ninja-build dpkg-dev xz-utils tcl make gcc python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -92,7 +92,9 @@ rm -rf "$WINEPREFIX"
 wineserver=/usr/lib/wine/wineserver
 wine=/usr/lib/wine/wine64
 mkdir -p "$WINEPREFIX"
-"$wineserver" -p
+# Its own reports go to a file: it lists every object when a pseudo-terminal
+# behind a test's COM port hangs up (the serial tests end that way).
+"$wineserver" -p 2>"$dir/wineserver.log"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" wineboot --init >/dev/null 2>&1 || true
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include <sys/socket.h>
+struct sockaddr;
 
 namespace kx {
 
@@ -22,6 +22,9 @@ enum class WaitResult { Ready, Timeout, Woken, Error };
 WaitResult WaitFd(int fd, short events, int wakeFd, SteadyClock::time_point deadline,
                   short* revents = nullptr);
 
+// Waits until `wakeFd` turns readable (Woken) or until `deadline` (Timeout).
+WaitResult WaitWake(int wakeFd, SteadyClock::time_point deadline);
+
 struct WriteOutcome {
   std::size_t written = 0;
   int error = 0;              // errno of the failure, ETIMEDOUT when the bound ran out
@@ -37,6 +40,6 @@ WriteOutcome BoundedWrite(int fd, std::string_view data, std::chrono::millisecon
 // `deadline` or until `wakeFd` (ignored when negative) turns readable.
 // Returns 0 or errno: ETIMEDOUT when the deadline passed, ECANCELED when
 // woken. A connect interrupted by a signal is waited for, not repeated.
-int ConnectFd(int fd, const sockaddr* address, socklen_t length, int wakeFd, SteadyClock::time_point deadline);
+int ConnectFd(int fd, const sockaddr* address, std::size_t length, int wakeFd, SteadyClock::time_point deadline);
 
 }  // namespace kx

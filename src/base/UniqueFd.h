@@ -6,6 +6,10 @@
 
 namespace kx {
 
+// Closes a descriptor (on Windows also a socket or a kernel handle); 0 or
+// the errno of the failure.
+int CloseDescriptor(int fd) noexcept;
+
 // Owns one file descriptor or socket and closes it when dropped. The
 // destructor never throws and leaves errno as it was, so `return errno`
 // after a failed call next to an owned descriptor reports that call.
@@ -36,7 +40,7 @@ class UniqueFd {
   // close fails or is interrupted, and its number may already be reused.
   int reset(int fd = -1) noexcept {
     int err = 0;
-    if (fd_ >= 0 && ::close(fd_) != 0) err = errno;
+    if (fd_ >= 0) err = CloseDescriptor(fd_);
     fd_ = fd;
     return err;
   }

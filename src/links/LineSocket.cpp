@@ -1,30 +1,13 @@
 #include "LineSocket.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <cerrno>
 
 #include "FdWait.h"
-#include "Interrupted.h"
+#include "StreamSocket.h"
 
 namespace kx {
 
 namespace {
-
-void KeepAlive(int fd) {
-  const int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdle, sizeof kKeepIdle);
-  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepInterval, sizeof kKeepInterval);
-  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepCount, sizeof kKeepCount);
-  // Polls that stay unacknowledged this long break the connection too.
-  const unsigned userTimeout = (kKeepIdle + kKeepInterval * kKeepCount) * 1000u;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
-}
 
 // End of the first line in `text` (one past its line end), or npos. A CR
 // closes a line; an LF right after it belongs to the same line end.
@@ -44,27 +27,8 @@ void LineSocket::Broke(int err) {
 
 bool LineSocket::Connect(const std::string& address, uint16_t port) {
   Close();
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (::getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-    Broke(EINVAL);
-    return false;
-  }
-  struct Release {
-    addrinfo* p;
-    ~Release() { ::freeaddrinfo(p); }
-  } release{found};
-
-  UniqueFd fd(::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
-  if (!fd) {
-    Broke(errno);
-    return false;
-  }
-  KeepAlive(fd.get());
-  if (const int err = ConnectFd(fd.get(), found->ai_addr, found->ai_addrlen, cancelFd_, DeadlineAfter(timeout_))) {
+  UniqueFd fd;
+  if (const int err = ConnectStream(address, port, cancelFd_, DeadlineAfter(timeout_), fd)) {
     cancelled_ = err == ECANCELED;
     Broke(err);
     return false;
@@ -80,7 +44,7 @@ std::size_t LineSocket::SendLine(std::string_view text) {
   const auto deadline = DeadlineAfter(timeout_);
   std::size_t sent = 0;
   while (sent < text.size()) {
-    const ssize_t n = RetryOnSignal([&] { return ::send(fd_.get(), text.data() + sent, text.size() - sent, MSG_NOSIGNAL); });
+    const long n = SendSome(fd_.get(), text.substr(sent));
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
       continue;
@@ -89,7 +53,7 @@ std::size_t LineSocket::SendLine(std::string_view text) {
       Broke(errno);
       break;
     }
-    const WaitResult w = WaitFd(fd_.get(), POLLOUT, cancelFd_, deadline);
+    const WaitResult w = WaitWritable(fd_.get(), cancelFd_, deadline);
     if (w == WaitResult::Woken) {
       cancelled_ = true;
       break;
@@ -136,7 +100,7 @@ std::string LineSocket::GetLine() {
     }
     if (!Alive() || (end == std::string::npos && pending_.size() >= kMaxUnfinishedLine)) break;
     char buf[4096];
-    const ssize_t n = RetryOnSignal([&] { return ::recv(fd_.get(), buf, sizeof buf, 0); });
+    const long n = ReceiveSome(fd_.get(), buf, sizeof buf);
     if (n > 0) {
       pending_.append(buf, static_cast<std::size_t>(n));
       continue;
@@ -150,7 +114,7 @@ std::string LineSocket::GetLine() {
       break;
     }
     if (end != std::string::npos) break;  // a line ending in CR, with nothing behind it yet
-    const WaitResult w = WaitFd(fd_.get(), POLLIN, cancelFd_, deadline);
+    const WaitResult w = WaitReadable(fd_.get(), cancelFd_, deadline);
     if (w == WaitResult::Woken) {
       cancelled_ = true;
       return ArrivedLine();

@@ -1,7 +1,6 @@
 #include "Port.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "FdWait.h"
 
@@ -21,15 +20,6 @@ std::size_t Port::WriteDevice(int fd, std::string_view data, std::chrono::millis
   }
   if (out.written != data.size()) Fail("Error writing to device.", out.error);
   return out.written;
-}
-
-std::string PortErrorText(const Port& port) {
-  const int err = port.ErrorNumber();
-  if (err == 0) return port.ErrorDesc();
-  std::string reason = std::strerror(err);
-  if (err == EACCES || err == EPERM) reason += ": add the user to the dialout group";
-  if (err == EBUSY) reason += ": another program has the port open";
-  return port.ErrorDesc() + "\n" + reason;
 }
 
 }  // namespace kx

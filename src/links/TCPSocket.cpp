@@ -1,6 +1,7 @@
 #include "TCPSocket.h"
 
 #include <system_error>
+#include <thread>
 
 #include "TCPWatch.h"
 
@@ -63,7 +64,9 @@ void TCPSocket::StartListen() {
     lRunning_ = false;
     return;
   }
-  w.lStarted.wait(0);
+  // Not lStarted.wait(): the MinGW runtime's atomic wait can miss the
+  // notify, and the thread is running within a few microseconds anyway.
+  while (w.lStarted.load() == 0) std::this_thread::yield();
   lRunning_ = w.lAlive;
 }
 

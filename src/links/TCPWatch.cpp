@@ -1,7 +1,5 @@
 #include "TCPWatch.h"
 
-#include <poll.h>
-
 #include <algorithm>
 
 #include "FdWait.h"
@@ -45,7 +43,7 @@ struct Session {
     }
     while (!w.lStop && sock.Alive()) {
       // While the owner cannot store a line, the exchange keeps it.
-      while (w.lHold && !w.lStop) WaitFd(w.wake.fd(), POLLIN, -1, DeadlineAfter(kHoldRecheck));
+      while (w.lHold && !w.lStop) WaitWake(w.wake.fd(), DeadlineAfter(kHoldRecheck));
       if (w.lStop) break;
       sock.SendLine("\r\n");
       std::string line = sock.GetLine();
@@ -64,7 +62,6 @@ struct Session {
 
 void TCPSocketWatchProc(TCPWatchInfo& w) {
   w.lStarted = 1;
-  w.lStarted.notify_all();
   auto pause = w.nRetryDelay;
   while (!w.lStop) {
     const auto began = SteadyClock::now();
@@ -75,7 +72,7 @@ void TCPSocketWatchProc(TCPWatchInfo& w) {
     // exchange keeps refusing or dropping at once backs off further.
     if (loggedIn && (session.handedOver || SteadyClock::now() - began >= w.nRetryDelayMax)) pause = w.nRetryDelay;
     Status(w, TcpStatus::Retrying, static_cast<int>(pause.count()));
-    WaitFd(w.wake.fd(), POLLIN, -1, DeadlineAfter(pause));
+    WaitWake(w.wake.fd(), DeadlineAfter(pause));
     pause = std::min(pause * 2, std::max(w.nRetryDelayMax, w.nRetryDelay));
   }
   w.lAlive = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UniqueFd.h"
+#include "WakeFd.h"
 
 namespace kx::test {
 
@@ -59,7 +60,7 @@ class ExchangeStandIn {
   std::string answer_ = "SMDR OK\r\n";
   uint16_t port_ = 0;  // before listenFd_: set while that is made
   UniqueFd listenFd_;
-  UniqueFd wakeFd_;
+  WakeFd wake_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   UniqueFd clientFd_;
@@ -91,5 +92,25 @@ class StalledListener {
 
 // A port on 127.0.0.1 where nothing listens (connects are refused).
 uint16_t ClosedPort();
+
+// The far end of one connection on 127.0.0.1, driven by a test.
+class StreamPeer {
+ public:
+  StreamPeer();
+  uint16_t Port() const { return port_; }
+  void Accept();
+  bool Send(std::string_view bytes);
+  // Waits for `count` bytes; fewer when the connection ends first.
+  std::string Receive(std::size_t count);
+  void Close() { conn_.reset(); }
+
+ private:
+  uint16_t port_ = 0;  // before listen_: set while that is made
+  UniqueFd listen_, conn_;
+};
+
+// Whether keep-alive is on for the socket `fd`; `idleSeconds` receives its
+// idle time, -1 where the system cannot tell it.
+bool KeepAliveOn(int fd, int& idleSeconds);
 
 }  // namespace kx::test

@@ -1,11 +1,7 @@
 #include "LineSocket.h"
 #include "LocalSocket.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <thread>
@@ -20,23 +16,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // The far end of one connection, driven by the test.
-class Peer {
+class Peer : public test::StreamPeer {
  public:
-  Peer() : listen_(ListenLocal(0, port_, 1)) {}
-  uint16_t Port() const { return port_; }
-  void Accept() { conn_.reset(::accept(listen_.get(), nullptr, nullptr)); }
-  void Send(std::string_view bytes) { ASSERT_EQ(::send(conn_.get(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
-  std::string Receive(std::size_t count) {
-    std::string got(count, '\0');
-    const ssize_t n = ::recv(conn_.get(), got.data(), count, MSG_WAITALL);
-    got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return got;
-  }
-  void Close() { conn_.reset(); }
-
- private:
-  uint16_t port_ = 0;
-  UniqueFd listen_, conn_;
+  void Send(std::string_view bytes) { ASSERT_TRUE(StreamPeer::Send(bytes)); }
 };
 
 TEST(LineSocket, LinesKeepTheirEndsAndALossIsSeen) {
@@ -73,12 +55,11 @@ TEST(LineSocket, KeepAliveWatchesAnIdleConnection) {
   Peer peer;
   LineSocket sock;
   ASSERT_TRUE(sock.Connect("127.0.0.1", peer.Port()));
-  int on = 0, idle = 0;
-  socklen_t len = sizeof on;
-  ASSERT_EQ(::getsockopt(sock.Handle(), SOL_SOCKET, SO_KEEPALIVE, &on, &len), 0);
-  ASSERT_EQ(::getsockopt(sock.Handle(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, &len), 0);
-  EXPECT_EQ(on, 1);
-  EXPECT_EQ(idle, kKeepIdle);
+  int idle = 0;
+  EXPECT_TRUE(test::KeepAliveOn(sock.Handle(), idle));
+  if (idle >= 0) {
+    EXPECT_EQ(idle, kKeepIdle);  // where the system tells
+  }
 }
 
 TEST(LineSocket, ConnectFailuresAndCancelledWaits) {

@@ -1,17 +1,12 @@
 #include "ExchangeStandIn.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <winsock2.h>
 
 #include <cerrno>
 #include <stdexcept>
 
 #include "FdWait.h"
-#include "Interrupted.h"
+#include "WinSocket.h"
 #include "LocalSocket.h"
 
 namespace kx::test {
@@ -22,18 +17,12 @@ constexpr std::string_view kLoginWord = "SMDR\r\n";
 // Generous: the machine running the tests may be busy.
 constexpr std::chrono::milliseconds kFillWait{30000};
 
-void Wake(int fd) {
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);
-}
-
 }  // namespace
 
 ExchangeStandIn::ExchangeStandIn(std::string password)
     : password_(std::move(password)),
-      listenFd_(ListenLocal(0, port_, 8)),
-      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-  if (!wakeFd_) throw std::runtime_error("eventfd failed");
+      listenFd_(ListenLocal(0, port_, 8)) {
+  if (!wake_.valid()) throw std::runtime_error("no wake-up descriptor");
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -42,7 +31,7 @@ ExchangeStandIn::~ExchangeStandIn() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  Wake(wakeFd_.get());
+  wake_.Signal();
   thread_.join();
 }
 
@@ -89,17 +78,24 @@ void ExchangeStandIn::OnData(const char* data, std::size_t size) {
 
 void ExchangeStandIn::Serve() {
   for (;;) {
-    pollfd fds[3] = {{wakeFd_.get(), POLLIN, 0}, {listenFd_.get(), POLLIN, 0}, {-1, POLLIN, 0}};
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(static_cast<SOCKET>(wake_.fd()), &ready);
+    FD_SET(static_cast<SOCKET>(listenFd_.get()), &ready);
+    int client = -1;
     {
       std::lock_guard lock(mutex_);
-      fds[2].fd = clientFd_.get();
+      client = clientFd_.get();
     }
-    if (RetryOnSignal([&] { return ::poll(fds, 3, -1); }) < 0) return;
+    if (client >= 0) FD_SET(static_cast<SOCKET>(client), &ready);
+    if (::select(0, &ready, nullptr, nullptr, nullptr) == SOCKET_ERROR) return;
+    struct {
+      bool revents;
+    } fds[3] = {{FD_ISSET(static_cast<SOCKET>(wake_.fd()), &ready) != 0},
+                {FD_ISSET(static_cast<SOCKET>(listenFd_.get()), &ready) != 0},
+                {client >= 0 && FD_ISSET(static_cast<SOCKET>(client), &ready) != 0}};
     std::lock_guard lock(mutex_);
-    if (fds[0].revents) {
-      uint64_t value;
-      [[maybe_unused]] ssize_t n = ::read(wakeFd_.get(), &value, sizeof value);
-    }
+    if (fds[0].revents) wake_.Drain();
     if (stopping_) {
       CloseClient();
       return;
@@ -109,8 +105,9 @@ void ExchangeStandIn::Serve() {
       CloseClient();
       continue;  // what the dropped client sent meanwhile no longer counts
     }
-    if (fds[1].revents & POLLIN) {
-      UniqueFd accepted(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (fds[1].revents) {
+      const SOCKET s = ::accept(static_cast<SOCKET>(listenFd_.get()), nullptr, nullptr);
+      UniqueFd accepted(s == INVALID_SOCKET ? -1 : static_cast<int>(s));
       if (accepted) {
         CloseClient();
         clientFd_ = std::move(accepted);
@@ -121,12 +118,13 @@ void ExchangeStandIn::Serve() {
         continue;
       }
     }
-    if (fds[2].revents && clientFd_) {
+    if (fds[2].revents && clientFd_ && clientFd_.get() == client) {
       char buf[4096];
-      const ssize_t n = RetryOnSignal([&] { return ::recv(clientFd_.get(), buf, sizeof buf, MSG_DONTWAIT); });
+      // Readable: a recv does not block.
+      const int n = ::recv(static_cast<SOCKET>(clientFd_.get()), buf, sizeof buf, 0);
       if (n > 0)
         OnData(buf, static_cast<std::size_t>(n));
-      else if (n == 0 || errno != EAGAIN)
+      else
         CloseClient();
       changed_.notify_all();
     }
@@ -191,14 +189,15 @@ void ExchangeStandIn::Drop() {
   std::unique_lock lock(mutex_);
   if (!clientFd_) return;
   dropRequested_ = true;
-  Wake(wakeFd_.get());
+  wake_.Signal();
   changed_.wait(lock, [&] { return !dropRequested_; });
 }
 
 StalledListener::StalledListener() : listenFd_(ListenLocal(0, port_, 0)) {
   // One connection fills the queue of a listener that never accepts; the
   // kernel then drops further connection requests unanswered.
-  fillerFd_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const SOCKET filler = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  fillerFd_.reset(filler == INVALID_SOCKET ? -1 : static_cast<int>(filler));
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -214,6 +213,32 @@ uint16_t ClosedPort() {
   uint16_t port = 0;
   UniqueFd fd = ListenLocal(0, port, 1);
   return port;  // closed again as `fd` goes
+}
+
+StreamPeer::StreamPeer() : listen_(ListenLocal(0, port_, 1)) {}
+
+void StreamPeer::Accept() {
+  const SOCKET s = ::accept(static_cast<SOCKET>(listen_.get()), nullptr, nullptr);
+  conn_.reset(s == INVALID_SOCKET ? -1 : static_cast<int>(s));
+}
+
+bool StreamPeer::Send(std::string_view bytes) { return SendAll(conn_.get(), bytes); }
+
+std::string StreamPeer::Receive(std::size_t count) {
+  std::string got(count, '\0');
+  const int n = ::recv(static_cast<SOCKET>(conn_.get()), got.data(), static_cast<int>(count), MSG_WAITALL);
+  got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return got;
+}
+
+// The keep-alive times cannot be read back on Windows.
+bool KeepAliveOn(int fd, int& idleSeconds) {
+  BOOL on = FALSE;
+  int len = sizeof on;
+  idleSeconds = -1;
+  if (::getsockopt(static_cast<SOCKET>(fd), SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<char*>(&on), &len) != 0)
+    return false;
+  return on != FALSE;
 }
 
 }  // namespace kx::test

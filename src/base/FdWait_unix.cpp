@@ -43,6 +43,11 @@ WaitResult WaitFd(int fd, short events, int wakeFd, SteadyClock::time_point dead
   }
 }
 
+WaitResult WaitWake(int wakeFd, SteadyClock::time_point deadline) {
+  const WaitResult w = WaitFd(wakeFd, POLLIN, -1, deadline);
+  return w == WaitResult::Ready ? WaitResult::Woken : w;
+}
+
 WriteOutcome BoundedWrite(int fd, std::string_view data, std::chrono::milliseconds bound) {
   WriteOutcome out;
   const auto deadline = DeadlineAfter(bound);
@@ -79,8 +84,8 @@ WriteOutcome BoundedWrite(int fd, std::string_view data, std::chrono::millisecon
   return out;
 }
 
-int ConnectFd(int fd, const sockaddr* address, socklen_t length, int wakeFd, SteadyClock::time_point deadline) {
-  if (::connect(fd, address, length) == 0) return 0;
+int ConnectFd(int fd, const sockaddr* address, std::size_t length, int wakeFd, SteadyClock::time_point deadline) {
+  if (::connect(fd, address, static_cast<socklen_t>(length)) == 0) return 0;
   // Interrupted, the connection goes on being made in the background, and
   // POSIX lets a second connect fail (EALREADY): wait for it instead.
   if (errno != EINPROGRESS && errno != EINTR) return errno;
