@@ -75,8 +75,8 @@ std::string LineSocket::ArrivedLine() {
   const auto deadline = DeadlineAfter(kStopAnswerGrace);
   std::size_t end = LineEnd(pending_);
   char buf[4096];
-  while (end == std::string::npos && WaitFd(fd_.get(), POLLIN, -1, deadline) == WaitResult::Ready) {
-    const ssize_t n = RetryOnSignal([&] { return ::recv(fd_.get(), buf, sizeof buf, MSG_DONTWAIT); });
+  while (end == std::string::npos && WaitReadable(fd_.get(), -1, deadline) == WaitResult::Ready) {
+    const long n = ReceiveSome(fd_.get(), buf, sizeof buf);
     if (n <= 0) break;
     pending_.append(buf, static_cast<std::size_t>(n));
     end = LineEnd(pending_);
