@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "Date.h"
 #include "TestHttpServer.h"
 
 namespace kx::test {
@@ -35,7 +36,7 @@ inline std::string RequestBody(const std::string& request) {
 
 inline std::string Stamp(std::time_t t) {
   std::tm tm{};
-  localtime_r(&t, &tm);
+  kx::LocalTime(t, tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm);
   return buf;

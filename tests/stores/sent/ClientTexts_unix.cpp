@@ -1,0 +1,3 @@
+#include "ClientTexts.h"
+
+bool kx::test::ExactClientTexts() { return true; }
