@@ -1,6 +1,5 @@
 #include "Headless.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +9,7 @@
 #include "HeadlessOptions.h"
 #include "HeadlessRun.h"
 #include "Process.h"
+#include "SignalWatch.h"
 
 namespace kx {
 
@@ -49,8 +49,7 @@ int RunHeadless(int argc, char** argv, const std::string& program) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
     return 2;
   }
-  // A reader of standard output that went away must not end the capture.
-  std::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipe();
   return RunCapture(options, password, program);
 }
 

@@ -155,7 +155,7 @@ int RunCapture(const HeadlessOptions& options, const std::string& password, cons
   auto journal = PendingJournal::Open(PendingJournal::DefaultPath());
   if (!journal) {
     std::fprintf(stderr, "%s: cannot open the journal of pending lines %s\n", program.c_str(),
-                 PendingJournal::DefaultPath().c_str());
+                 reinterpret_cast<const char*>(PendingJournal::DefaultPath().u8string().c_str()));
     return 1;
   }
   basRead read(std::move(journal));

@@ -9,7 +9,9 @@
 namespace kx {
 
 // Turns SIGTERM and SIGINT into a call on a thread of its own, so that the
-// program can stop in an orderly way. Build it before any other thread
+// program can stop in an orderly way. On Windows the console's control events
+// stand for them: Ctrl+C is SIGINT; Ctrl+Break, closing the console, log-off
+// and shut-down are SIGTERM. Build it before any other thread
 // starts: the signals are blocked in this thread, every thread started
 // later inherits that, and they stay blocked after the watch ends (the
 // program is ending then).
@@ -21,7 +23,7 @@ class SignalWatch {
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  bool valid() const { return signals_.valid(); }
+  bool valid() const;
   // The first signal received, 0 while none came.
   int Received() const { return received_; }
 
@@ -34,5 +36,8 @@ class SignalWatch {
   std::atomic<int> received_{0};
   std::thread thread_;
 };
+
+// A reader of standard output that went away must not end the program.
+void IgnoreBrokenPipe();
 
 }  // namespace kx

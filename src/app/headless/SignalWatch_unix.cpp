@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "Interrupted.h"
 
@@ -20,6 +21,10 @@ SignalWatch::SignalWatch(std::function<void(int)> onSignal) : onSignal_(std::mov
   signals_.reset(::signalfd(-1, &set, SFD_CLOEXEC));
   if (signals_ && wake_.valid()) thread_ = std::thread([this] { Run(); });
 }
+
+bool SignalWatch::valid() const { return signals_.valid(); }
+
+void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
 
 SignalWatch::~SignalWatch() {
   if (!thread_.joinable()) return;
