@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchHome.h"
 #include "BenchServer.h"
 #include "DemoExchange.h"
 #include "PendingJournal.h"
@@ -94,16 +95,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: drain_bench [lines] [directory]\n");
     return 2;
   }
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-    ::unsetenv(name);
-  std::filesystem::path base = argc > 2 ? argv[2] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  std::string pattern = (base / "kx-drain-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::filesystem::path home = pattern;
-  ::setenv("KXPABX_HOME", home.c_str(), 1);
+  kx::bench::DropProxySettings();
+  const std::filesystem::path home = kx::bench::MakeBenchHome("kx-drain", argc > 2 ? argv[2] : "");
+  if (home.empty()) return 1;
   const auto passwordFile = home / "password";
   std::ofstream(passwordFile) << kPassword << "\n";
 

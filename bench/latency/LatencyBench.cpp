@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchHome.h"
 #include "BenchServer.h"
 #include "DemoExchange.h"
 #include "ServiceChild.h"
@@ -25,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using kx::bench::Clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using kx::bench::Ms;
 
 }  // namespace
 
@@ -36,16 +37,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: latency_bench [lines] [interval ms]\n");
     return 2;
   }
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-    ::unsetenv(name);
-  std::string pattern = (std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
-                         "kx-latency-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::filesystem::path home = pattern;
-  ::setenv("KXPABX_HOME", home.c_str(), 1);
+  kx::bench::DropProxySettings();
+  const std::filesystem::path home = kx::bench::MakeBenchHome("kx-latency");
+  if (home.empty()) return 1;
   std::ofstream(home / "password") << "BENCH\n";
 
   int status = 1;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "BenchHome.h"
 #include "BenchServer.h"
 #include "DemoExchange.h"
 #include "EventLoop.h"
@@ -34,7 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 using kx::bench::Clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using kx::bench::Ms;
 
 }  // namespace
 
@@ -47,16 +48,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: stall_bench [lines] [request time-out ms]\n");
     return 2;
   }
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-    ::unsetenv(name);
-  std::string pattern = (std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
-                         "kx-stall-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::filesystem::path home = pattern;
-  ::setenv("KXPABX_HOME", home.c_str(), 1);
+  kx::bench::DropProxySettings();
+  const std::filesystem::path home = kx::bench::MakeBenchHome("kx-stall");
+  if (home.empty()) return 1;
 
   int status = 1;
   {

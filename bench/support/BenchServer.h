@@ -73,5 +73,6 @@ class BlackHole {
 std::string CallLine(int n);
 
 double Seconds(Clock::duration d);
+double Ms(Clock::duration d);
 
 }  // namespace kx::bench

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "BenchHome.h"
+#include "BenchServer.h"
 #include "Capture.h"
 #include "ExchangeStandIn.h"
 #include "Http.h"
@@ -36,7 +38,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using kx::bench::Ms;
 
 // The settings as typed; nothing shown.
 class QuietView : public kx::CaptureView {
@@ -157,12 +159,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: capture_stall_bench [burst lines] [paced lines]\n");
     return 2;
   }
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-    ::unsetenv(name);
+  kx::bench::DropProxySettings();
   // A throwaway settings directory for the journal and the settings.
-  char dir[] = "/tmp/kx-stall-bench-XXXXXX";
-  if (!::mkdtemp(dir)) return 1;
-  ::setenv("KXPABX_HOME", dir, 1);
+  const std::filesystem::path dir = kx::bench::MakeBenchHome("kx-stall-bench");
+  if (dir.empty()) return 1;
   kx::ApplicationNameSet("Kx-PABX");
   kx::RegistryObjectSet(std::make_unique<kx::Class_HKCU>());
   // Long enough that the one upload stays stuck for the whole run.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHome.h"
 #include "BenchServer.h"
 #include "basRead.h"
 #include "basSent.h"
@@ -34,9 +35,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: upload_bench [lines]\n");
     return 2;
   }
-  // Loopback only: no proxy may take the requests elsewhere.
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-    ::unsetenv(name);
+  kx::bench::DropProxySettings();
 
   kx::bench::LoopbackServer server;
   kx::basRead read;  // in memory: the figure is the upload's, not the disk's

@@ -1,9 +1,22 @@
-// The line settings as the operator edits them, the same on every system.
+// The line settings as the operator edits them and the watch thread's
+// start and stop, the same on every system.
 #include "Serial.h"
 
+#include <cerrno>
+#include <system_error>
+
+#include "CommWatch.h"
 #include "LineParameters.h"
+#include "Messages.h"
+#include "WakeFd.h"
 
 namespace kx {
+
+namespace {
+
+constexpr char kWatchCaption[] = "CommWatchProc Error";
+
+}  // namespace
 
 uint32_t Serial::Baud(uint32_t value) {
   if (Offers(BaudRateChoices(), value)) state_.line.baud = value;
@@ -23,6 +36,64 @@ uint32_t Serial::Parity(uint32_t value) {
 uint32_t Serial::StopBits(uint32_t value) {
   if (value <= 2) state_.line.stopBits = static_cast<uint8_t>(value);
   return state_.line.stopBits;
+}
+
+bool Serial::EnableEvents(uint32_t eventMask) {
+  if (lEventsEnabled_) return false;
+  CommWatchInfo& w = *watch_;
+  if (const int err = ArmWatch(eventMask)) {
+    Fail("SetCommMask failed!", err);
+    MessagesGet().Error(nullptr, kWatchCaption, "SetCommMask failed!");
+    return false;
+  }
+  if (!w.wake) w.wake = std::make_unique<WakeFd>();
+  if (!w.wake->valid()) {
+    Fail("CreateEvent failed in CommWatchProc", w.wake->error());
+    MessagesGet().Error(nullptr, kWatchCaption, "CreateEvent failed in CommWatchProc");
+    w.wake.reset();
+    return false;
+  }
+  w.wake->Drain();
+  w.hComm = hComm_.get();
+  w.hWnd = hOwner_;
+  w.dwEventMask = eventMask;
+  w.lStop = 0;
+  w.lDone = 0;
+  try {
+    watchThread_ = std::thread(CommWatchProc, std::ref(w));
+  } catch (const std::system_error& e) {
+    w.lDone = 1;
+    Fail("CreateThread failed in EnableEvent.", e.code().value());
+    return false;
+  }
+  lEventsEnabled_ = true;
+  return true;
+}
+
+bool Serial::DisableEvents() {
+  if (!lEventsEnabled_) return true;
+  watch_->lStop = 1;
+  if (!watch_->wake->Signal()) {
+    Fail("SetCommMask failed in DisableEvents.", errno);
+    return false;
+  }
+  watchThread_.join();
+  lEventsEnabled_ = false;
+  return true;
+}
+
+void Serial::NoteRead() {
+  if (!lEventsEnabled_) return;
+  watch_->reads.fetch_add(1);
+  watch_->wake->Signal();
+}
+
+void Serial::StopWatch() {
+  if (!watchThread_.joinable()) return;
+  watch_->lStop = 1;
+  watch_->wake->Signal();
+  watchThread_.join();
+  lEventsEnabled_ = false;
 }
 
 }  // namespace kx

@@ -90,6 +90,8 @@ class Serial : public Port {
     bool failed = false;
   };
   ReadResult ReadBlock(uint32_t count);
+  // 0, or the system's error number when the watch cannot be armed.
+  int ArmWatch(uint32_t eventMask);
   void NoteRead();  // tells the watch thread that the owner has read
   void StopWatch();
 

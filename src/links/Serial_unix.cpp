@@ -20,7 +20,6 @@ namespace kx {
 
 namespace {
 
-constexpr char kWatchCaption[] = "CommWatchProc Error";
 constexpr std::chrono::milliseconds kWriteWaitLimit{1000};
 
 int OpenDevice(const std::string& path) {
@@ -215,63 +214,7 @@ std::size_t Serial::Write(std::string_view data) {
   return WriteDevice(hComm_.get(), data, bound, "WriteFile failed in Serial:Write.");
 }
 
-bool Serial::EnableEvents(uint32_t eventMask) {
-  if (lEventsEnabled_) return false;
-  CommWatchInfo& w = *watch_;
-  if (!hComm_) {
-    // Nothing to watch: the watch cannot be armed.
-    Fail("SetCommMask failed!", EBADF);
-    MessagesGet().Error(nullptr, kWatchCaption, "SetCommMask failed!");
-    return false;
-  }
-  if (!w.wake) w.wake = std::make_unique<WakeFd>();
-  if (!w.wake->valid()) {
-    Fail("CreateEvent failed in CommWatchProc", w.wake->error());
-    MessagesGet().Error(nullptr, kWatchCaption, "CreateEvent failed in CommWatchProc");
-    w.wake.reset();
-    return false;
-  }
-  w.wake->Drain();
-  w.hComm = hComm_.get();
-  w.hWnd = hOwner_;
-  w.dwEventMask = eventMask;
-  w.lStop = 0;
-  w.lDone = 0;
-  try {
-    watchThread_ = std::thread(CommWatchProc, std::ref(w));
-  } catch (const std::system_error& e) {
-    w.lDone = 1;
-    Fail("CreateThread failed in EnableEvent.", e.code().value());
-    return false;
-  }
-  lEventsEnabled_ = true;
-  return true;
-}
-
-bool Serial::DisableEvents() {
-  if (!lEventsEnabled_) return true;
-  watch_->lStop = 1;
-  if (!watch_->wake->Signal()) {
-    Fail("SetCommMask failed in DisableEvents.", errno);
-    return false;
-  }
-  watchThread_.join();
-  lEventsEnabled_ = false;
-  return true;
-}
-
-void Serial::NoteRead() {
-  if (!lEventsEnabled_) return;
-  watch_->reads.fetch_add(1);
-  watch_->wake->Signal();
-}
-
-void Serial::StopWatch() {
-  if (!watchThread_.joinable()) return;
-  watch_->lStop = 1;
-  watch_->wake->Signal();
-  watchThread_.join();
-  lEventsEnabled_ = false;
-}
+// Nothing to watch: the watch cannot be armed.
+int Serial::ArmWatch(uint32_t /*eventMask*/) { return hComm_ ? 0 : EBADF; }
 
 }  // namespace kx

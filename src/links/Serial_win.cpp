@@ -14,7 +14,6 @@ namespace kx {
 
 namespace {
 
-constexpr char kWatchCaption[] = "CommWatchProc Error";
 
 HANDLE Handle(const UniqueFd& fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd.get())); }
 
@@ -223,62 +222,9 @@ std::size_t Serial::Write(std::string_view data) {
   return done;
 }
 
-bool Serial::EnableEvents(uint32_t eventMask) {
-  if (lEventsEnabled_) return false;
-  CommWatchInfo& w = *watch_;
-  if (!hComm_ || !::SetCommMask(Handle(hComm_), eventMask)) {
-    Fail("SetCommMask failed!", hComm_ ? LastError() : static_cast<int>(ERROR_INVALID_HANDLE));
-    MessagesGet().Error(nullptr, kWatchCaption, "SetCommMask failed!");
-    return false;
-  }
-  if (!w.wake) w.wake = std::make_unique<WakeFd>();
-  if (!w.wake->valid()) {
-    Fail("CreateEvent failed in CommWatchProc", w.wake->error());
-    MessagesGet().Error(nullptr, kWatchCaption, "CreateEvent failed in CommWatchProc");
-    w.wake.reset();
-    return false;
-  }
-  w.wake->Drain();
-  w.hComm = hComm_.get();
-  w.hWnd = hOwner_;
-  w.dwEventMask = eventMask;
-  w.lStop = 0;
-  w.lDone = 0;
-  try {
-    watchThread_ = std::thread(CommWatchProc, std::ref(w));
-  } catch (const std::system_error& e) {
-    w.lDone = 1;
-    Fail("CreateThread failed in EnableEvent.", e.code().value());
-    return false;
-  }
-  lEventsEnabled_ = true;
-  return true;
-}
-
-bool Serial::DisableEvents() {
-  if (!lEventsEnabled_) return true;
-  watch_->lStop = 1;
-  if (!watch_->wake->Signal()) {
-    Fail("SetCommMask failed in DisableEvents.", errno);
-    return false;
-  }
-  watchThread_.join();
-  lEventsEnabled_ = false;
-  return true;
-}
-
-void Serial::NoteRead() {
-  if (!lEventsEnabled_) return;
-  watch_->reads.fetch_add(1);
-  watch_->wake->Signal();
-}
-
-void Serial::StopWatch() {
-  if (!watchThread_.joinable()) return;
-  watch_->lStop = 1;
-  watch_->wake->Signal();
-  watchThread_.join();
-  lEventsEnabled_ = false;
+int Serial::ArmWatch(uint32_t eventMask) {
+  if (!hComm_) return static_cast<int>(ERROR_INVALID_HANDLE);
+  return ::SetCommMask(Handle(hComm_), eventMask) ? 0 : LastError();
 }
 
 }  // namespace kx

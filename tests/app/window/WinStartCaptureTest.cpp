@@ -14,6 +14,7 @@
 
 #include "Capture.h"
 #include "ExchangeStandIn.h"
+#include "FeedWhileUploadWaits.h"
 #include "EventLoop.h"
 #include "PendingEvents.h"
 #include "PendingJournal.h"
@@ -145,27 +146,17 @@ TEST_F(WinStartCapture, AWaitingUploadDoesNotHoldUpTheExchange) {
   ASSERT_TRUE(w.IsStarted());
   ASSERT_TRUE(exchange.WaitForLogins(1));
 
-  auto line = [](int n) { return "31/05/24 10:0" + std::to_string(n) + " 201 01 0215551234 00:01:05"; };
-  auto journaled = [](const std::string& text) {
-    const auto entries = PendingJournal::Open(PendingJournal::DefaultPath())->Load();
-    return std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.line == text; });
-  };
-  std::vector<std::string> held;
-  std::thread exchangeSide([&] {
-    exchange.SendLine(line(0));
-    if (!slow.WaitForRequests(1, 5s)) held.push_back("the first upload never started");
-    for (int n = 1; n <= 4 && held.empty(); ++n) {
-      const int polls = exchange.Polls();
-      exchange.SendLine(line(n));
-      if (!test::WaitUntil([&] { return journaled(line(n)) && exchange.Polls() > polls; }, 3s))
-        held.push_back(line(n));
-    }
-    slow.Release();
-  });
+  test::FeedWhileUploadWaits exchangeSide(
+      exchange, [&] { return slow.WaitForRequests(1, 5s); },
+      [](const std::string& text) {
+        const auto entries = PendingJournal::Open(PendingJournal::DefaultPath())->Load();
+        return std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.line == text; });
+      },
+      [&] { slow.Release(); });
   const bool settled = WaitFor(
       [&] { return w.ReadStore().PendingCount() == 5 && slow.RequestCount() == 5 && !w.ReadStore().lOnProcess(); },
       20s);
-  exchangeSide.join();
+  const auto held = exchangeSide.Join();
   EXPECT_TRUE(held.empty()) << "held up while the upload waited: " << held.front();
   EXPECT_TRUE(settled) << w.ReadStore().PendingCount() << " pending, " << slow.RequestCount() << " requests";
 }
