@@ -9,6 +9,7 @@
 
 #include "ByteText.h"
 #include "LineParameters.h"
+#include "UsageTexts.h"
 
 namespace kx {
 namespace {
@@ -188,21 +189,13 @@ std::string HeadlessUsage(const std::string& program) {
       "Collects the call records (SMDR) of a telephone exchange over a serial port or\n"
       "TCP and uploads every line to an HTTP server.\n"
       "\n";
-  if (service)
-    text += "Runs without a display until SIGTERM or SIGINT, one line per event on standard\n"
-            "output.\n"
-            "\n";
-  else
-    text += "  --headless            capture without a display until SIGTERM or SIGINT, one\n"
-            "                        line per event on standard output\n";
+  const UsageTexts& texts = PlatformUsageTexts();
+  text += service ? texts.serviceRuns : texts.headlessOption;
   text +=
       "  --help                this text\n"
       "  --version             the program's name and release\n"
       "\n";
-  text += service ? "Settings; each replaces the saved one and is saved when capture starts\n"
-                    "(in $KXPABX_HOME, else ~/.config/kx-pabx):\n"
-                  : "Settings of a headless run; each replaces the saved one and is saved when\n"
-                    "capture starts (in $KXPABX_HOME, else ~/.config/kx-pabx):\n";
+  text += service ? texts.serviceSettings : texts.headlessSettings;
   text +=
       "  --port NAME           serial port: COM1 to COM20 or a device such as /dev/ttyUSB0\n"
       "  --baud RATE           " + ChoiceList(BaudRateChoices()) + "\n"
@@ -213,9 +206,8 @@ std::string HeadlessUsage(const std::string& program) {
       "  --tcp-port N          the exchange's SMDR port, 1 to 65535\n"
       "  --password-file FILE  the exchange's SMDR password is the first line of FILE\n"
       "  --http ADDRESS        upload server: host[:port][/directory]\n"
-      "\n"
-      "Exit status: 0 after SIGTERM or SIGINT, 1 when capture cannot start, 2 for a\n"
-      "bad command line.\n";
+      "\n";
+  text += texts.exitStatus;
   return text;
 }
 
