@@ -376,18 +376,23 @@ TEST_F(HeadlessRun, SigkillLosesNoLineTheExchangeSawTaken) {
     kill(child);
   }
   const size_t storedBeforeLastRun = peers.endpoint.StoredRecords().size();
+  // On a slow machine the killed runs may have taken the whole feed already.
+  const bool feedLeft = !peers.feed->Finished();
 
   test::RunningChild child(kProgram, {"--headless"});
   // Done when the exchange has nothing more and the program has dealt with
   // all it got, the backlog of the runs before included.
   ASSERT_TRUE(child.WaitForOutput([&](const auto& lines) {
-    const auto counts = std::find_if(lines.rbegin(), lines.rend(),
-                                     [](const std::string& l) { return l.rfind("pending: ", 0) == 0; });
-    return peers.feed->Finished() && peers.exchange.CaughtUp() && counts != lines.rend() && *counts == "pending: 0";
+    // The count must be newer than the last line taken: a line accepted after
+    // the last count still waits for its pass.
+    const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+      return l.rfind("pending: ", 0) == 0 || l.rfind("accepted: ", 0) == 0;
+    });
+    return peers.feed->Finished() && peers.exchange.CaughtUp() && last != lines.rend() && *last == "pending: 0";
   })) << child.Err();
   child.Signal(SIGTERM);
   ASSERT_EQ(test::DescribeStatus(child.Wait()), "exit 0") << child.Err();
-  EXPECT_GT(peers.endpoint.StoredRecords().size(), storedBeforeLastRun);
+  if (feedLeft) EXPECT_GT(peers.endpoint.StoredRecords().size(), storedBeforeLastRun);
   EXPECT_TRUE(Pending().empty());
 
   std::map<std::string, int> stored;
