@@ -1,5 +1,6 @@
-// The line settings as the operator edits them and the watch thread's
-// start and stop, the same on every system.
+// What a serial port does the same on every system: the line settings as
+// the operator edits them, closing, flushing, the line state and the watch
+// thread's start and stop; TtyControl and the _unix/_win files do the rest.
 #include "Serial.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include "CommWatch.h"
 #include "LineParameters.h"
 #include "Messages.h"
+#include "TtyControl.h"
 #include "WakeFd.h"
 
 namespace kx {
@@ -36,6 +38,46 @@ uint32_t Serial::Parity(uint32_t value) {
 uint32_t Serial::StopBits(uint32_t value) {
   if (value <= 2) state_.line.stopBits = static_cast<uint8_t>(value);
   return state_.line.stopBits;
+}
+
+bool Serial::Close() {
+  if (!hComm_) return false;
+  if (lEventsEnabled_ && !DisableEvents()) return false;  // the thread may still use the port
+  Flush();
+  const int err = hComm_.reset();  // on Linux the lock goes with the descriptor
+  lIsOpen_ = false;
+  if (err) {
+    Fail("CloseHandle failed.", err);
+    return false;
+  }
+  return true;
+}
+
+bool Serial::Flush() {
+  if (int err = TtyFlush(hComm_.get())) {
+    Fail("PurgeComm failed.", err);
+    return false;
+  }
+  NoteRead();
+  return true;
+}
+
+bool Serial::GetProtocol() {
+  if (!hComm_) return false;
+  if (int err = TtyGetState(hComm_.get(), state_)) {
+    Fail("GetCommState failed in GetProtocol.", err);
+    return false;
+  }
+  return true;
+}
+
+bool Serial::SetProtocol() {
+  if (!hComm_) return false;
+  if (const int err = TtySetState(hComm_.get(), state_)) {
+    Fail("SetCommState failed in SetProtocol.", err);
+    return false;
+  }
+  return true;
 }
 
 bool Serial::EnableEvents(uint32_t eventMask) {

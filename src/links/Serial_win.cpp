@@ -82,47 +82,6 @@ bool Serial::Open(const std::string& name) {
   return lIsOpen_ = SetProtocol();
 }
 
-bool Serial::Close() {
-  if (!hComm_) return false;
-  if (lEventsEnabled_ && !DisableEvents()) return false;  // the thread may still use the port
-  Flush();
-  const int err = hComm_.reset();
-  lIsOpen_ = false;
-  if (err) {
-    Fail("CloseHandle failed.", err);
-    return false;
-  }
-  return true;
-}
-
-bool Serial::Flush() {
-  if (int err = TtyFlush(hComm_.get())) {
-    Fail("PurgeComm failed.", err);
-    return false;
-  }
-  NoteRead();
-  return true;
-}
-
-bool Serial::GetProtocol() {
-  if (!hComm_) return false;
-  if (int err = TtyGetState(hComm_.get(), state_)) {
-    Fail("GetCommState failed in GetProtocol.", err);
-    return false;
-  }
-  return true;
-}
-
-bool Serial::SetProtocol() {
-  if (!hComm_) return false;
-  const int err = state_.valid ? TtySetState(hComm_.get(), state_) : ERROR_INVALID_PARAMETER;
-  if (err) {
-    Fail("SetCommState failed in SetProtocol.", err);
-    return false;
-  }
-  return true;
-}
-
 bool Serial::GetTimeOut() {
   if (!hComm_) return false;
   COMMTIMEOUTS t{};

@@ -26,7 +26,8 @@ int TtyGetState(int fd, TtyState& state);
 // line editing, no translation, no XON/XOFF), as a communications port
 // always is; hardware flow control is left as it was. Rates
 // without a standard constant go through the driver's arbitrary-rate request.
-// EINVAL for settings a POSIX line cannot take (one and a half stop bits).
+// EINVAL for settings a POSIX line cannot take (one and a half stop bits),
+// and for a state never read from the driver.
 int TtySetState(int fd, const TtyState& state);
 int TtyExclusive(int fd);
 

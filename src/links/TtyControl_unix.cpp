@@ -71,6 +71,7 @@ LineSettings TtyDecodeLine(const TtyState& state) {
 }
 
 int TtySetState(int fd, const TtyState& state) {
+  if (!state.valid) return EINVAL;
   TtyState wanted = state;
   if (int err = TtyEncodeLine(wanted)) return err;
   termios2 t{};

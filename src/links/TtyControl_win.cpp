@@ -67,6 +67,7 @@ int TtyEncodeLine(TtyState& state) {
 }
 
 int TtySetState(int fd, const TtyState& state) {
+  if (!state.valid) return ERROR_INVALID_PARAMETER;
   TtyState wanted = state;
   if (int err = TtyEncodeLine(wanted)) return err;
   DCB dcb{};
