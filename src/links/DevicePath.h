@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace kx {
 
@@ -9,5 +10,9 @@ namespace kx {
 // other name is already a path.
 std::string SerialDevicePath(const std::string& name);
 std::string ParallelDevicePath(const std::string& name);
+
+// Number n >= 1 of a name "<prefix>n" (prefix in capitals, the name in any
+// case), or 0 when the name is not of that form.
+unsigned long PortNumber(const std::string& name, std::string_view prefix);
 
 }  // namespace kx
