@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "Interrupted.h"
-#include "Paths.h"
 
 namespace kx {
 
@@ -25,15 +24,6 @@ std::string HolderOf(int fd) {
 }
 
 }  // namespace
-
-std::unique_ptr<HomeLock> HomeLock::Take(std::string& why) {
-  std::error_code ec;
-  if (!MakeKxHome(ec)) {
-    why = "cannot make the settings directory " + KxHomePath().string() + ": " + ec.message();
-    return nullptr;
-  }
-  return Take(KxHomePath(), why);
-}
 
 std::unique_ptr<HomeLock> HomeLock::Take(const std::filesystem::path& dir, std::string& why) {
   std::error_code ec;

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "HomeLock.h"
-#include "Paths.h"
 
 namespace kx {
 
@@ -43,15 +42,6 @@ std::string SystemText(DWORD code) {
 }
 
 }  // namespace
-
-std::unique_ptr<HomeLock> HomeLock::Take(std::string& why) {
-  std::error_code ec;
-  if (!MakeKxHome(ec)) {
-    why = "cannot make the settings directory " + KxHomePath().string() + ": " + ec.message();
-    return nullptr;
-  }
-  return Take(KxHomePath(), why);
-}
 
 std::unique_ptr<HomeLock> HomeLock::Take(const std::filesystem::path& dir, std::string& why) {
   std::error_code ec;
